@@ -1,0 +1,137 @@
+// Number text: the one place where numbers are read from and written as text. Everything here is
+// independent of the process locale (std::to_chars / std::from_chars only).
+#pragma once
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tolvar::base {
+
+inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool ascii_ieq(std::string_view a, std::string_view lower) {
+  if (a.size() != lower.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+// Number text (Part 1.103): check the grammar, then convert the unsigned part.
+inline std::optional<double> parse_number_text(std::string_view s) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  bool neg = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) { neg = s[0] == '-'; s.remove_prefix(1); }
+  if (ascii_ieq(s, "inf") || ascii_ieq(s, "infinity")) return neg ? -inf : inf;
+  if (ascii_ieq(s, "nan")) return std::numeric_limits<double>::quiet_NaN();
+  size_t j = 0, ndigits = 0;
+  long long mag = 0;   // value = 0.d1d2... x 10^(mag + exponent), d1 the first non-zero digit
+  bool seen = false;
+  for (; j < s.size() && is_ascii_digit(s[j]); ++j, ++ndigits) {
+    if (s[j] != '0') seen = true;
+    if (seen) ++mag;
+  }
+  if (j < s.size() && s[j] == '.')
+    for (++j; j < s.size() && is_ascii_digit(s[j]); ++j, ++ndigits)
+      if (!seen) { if (s[j] != '0') seen = true; else --mag; }
+  if (ndigits == 0) return std::nullopt;
+  long long e = 0;
+  if (j < s.size() && (s[j] == 'e' || s[j] == 'E')) {
+    bool eneg = false;
+    if (++j < s.size() && (s[j] == '+' || s[j] == '-')) { eneg = s[j] == '-'; ++j; }
+    size_t start = j;
+    for (; j < s.size() && is_ascii_digit(s[j]); ++j)
+      if (e < 1'000'000'000) e = e * 10 + (s[j] - '0');   // saturate: far beyond any double
+    if (j == start) return std::nullopt;
+    if (eneg) e = -e;
+  }
+  if (j != s.size()) return std::nullopt;
+  double v = 0;
+  auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec == std::errc::result_out_of_range) v = (mag + e > 0) ? inf : 0.0;  // v was left unset
+  else if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
+  return neg ? -v : v;
+}
+
+// Integer text (Part 1.103).
+inline std::optional<int32_t> parse_integer_text(std::string_view s) {
+  bool neg = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) { neg = s[0] == '-'; s.remove_prefix(1); }
+  if (s.empty()) return std::nullopt;
+  int64_t acc = 0;
+  for (char c : s) {
+    if (!is_ascii_digit(c)) return std::nullopt;
+    acc = acc * 10 + (c - '0');
+    if (acc > 2147483648LL) return std::nullopt;
+  }
+  if (neg) acc = -acc;
+  if (acc > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(acc);
+}
+
+inline int32_t round_to_millipoints(double x) {   // half away from zero, saturating, NaN -> 0
+  if (std::isnan(x)) return 0;
+  double r = std::round(x);
+  if (r >= 2147483647.0) return INT32_MAX;
+  if (r <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(r);
+}
+
+// Shortest round-trip digits of a finite, non-zero v: |v| = d[0].d[1]... x 10^exp.
+struct Shortest { char d[24]; int n = 0; int exp = 0; };
+inline Shortest shortest_digits(double v) {
+  char buf[40];
+  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+  Shortest g;
+  const char* p = buf;
+  for (; p < r.ptr && *p != 'e'; ++p) if (*p != '.') g.d[g.n++] = *p;
+  if (++p < r.ptr && *p == '+') ++p;
+  std::from_chars(p, r.ptr, g.exp);                // exponent text is "+23" or "-05"
+  return g;
+}
+inline void append_fixed(std::string& s, const Shortest& g) {
+  int point = g.exp + 1;                           // digits before the decimal point
+  if (point <= 0) { s += "0."; s.append(size_t(-point), '0'); s.append(g.d, size_t(g.n)); }
+  else if (point >= g.n) { s.append(g.d, size_t(g.n)); s.append(size_t(point - g.n), '0'); }
+  else { s.append(g.d, size_t(point)); s += '.'; s.append(g.d + point, size_t(g.n - point)); }
+}
+inline std::string fmt_plain(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+  std::string s = std::signbit(v) ? "-" : "";
+  if (v == 0) return s + "0";
+  append_fixed(s, shortest_digits(v));
+  return s;
+}
+inline std::string fmt_detail(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+  std::string s = std::signbit(v) ? "-" : "";
+  if (v == 0) return s + "0.0";
+  Shortest g = shortest_digits(v);
+  if (g.exp >= 16 || g.exp < -4) {
+    s += g.d[0];
+    if (g.n > 1) { s += '.'; s.append(g.d + 1, size_t(g.n - 1)); }
+    char e[8];
+    s += 'e';
+    s.append(e, std::to_chars(e, e + sizeof e, g.exp).ptr);
+  } else {
+    size_t from = s.size();
+    append_fixed(s, g);
+    if (s.find('.', from) == std::string::npos) s += ".0";
+  }
+  return s;
+}
+
+// Fixed precision ("{:.N}"): the exact binary value rounded to `precision` decimals, exact ties
+// to the even digit. Non-finite values are written as 0 in the same form.
+std::string fmt_fixed(double v, int precision);
+void append_fixed_precision(std::string& out, double v, int precision);
+
+}  // namespace tolvar::base
