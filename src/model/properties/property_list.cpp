@@ -1,0 +1,78 @@
+#include "model/properties/property_list.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <utility>
+
+namespace tolvar::model {
+
+namespace {
+
+using Entries = std::vector<PropertyList::Entry>;
+
+Entries::const_iterator find_slot(const Entries& entries, PropertyId id) {
+  return std::lower_bound(entries.begin(), entries.end(), id,
+                          [](const PropertyList::Entry& e, PropertyId i) { return e.id < i; });
+}
+
+Entries::iterator find_slot(Entries& entries, PropertyId id) {
+  return std::lower_bound(entries.begin(), entries.end(), id,
+                          [](const PropertyList::Entry& e, PropertyId i) { return e.id < i; });
+}
+
+// Stores into the sorted vector, replacing an entry with the same id. Values usually arrive in
+// attribute order, so inserting in place is cheap for the few entries an element has.
+void put(Entries& entries, PropertyId id, PropertyValue value) {
+  auto it = find_slot(entries, id);
+  if (it != entries.end() && it->id == id)
+    it->value = std::move(value);
+  else
+    entries.insert(it, PropertyList::Entry{id, std::move(value)});
+}
+
+}  // namespace
+
+void PropertyList::set(PropertyId id, PropertyValue value) {
+  if (!id.is_valid()) return;
+  put(slots_, id, std::move(value));
+  auto cached = find_slot(cache_, id);
+  if (cached != cache_.end() && cached->id == id) cache_.erase(cached);
+}
+
+const PropertyValue* PropertyList::explicit_value(PropertyId id) const {
+  auto it = find_slot(slots_, id);
+  return it != slots_.end() && it->id == id ? &it->value : nullptr;
+}
+
+Result<PropertyValue> PropertyList::get(PropertyId id) const {
+  if (!id.is_valid()) {
+    // No CamelCase name exists outside the table; the number is the most useful stand-in.
+    char buf[8];
+    std::string number(buf, std::to_chars(buf, buf + sizeof buf, id.value).ptr);
+    return fail(TolvarError::UnknownProperty{std::move(number)});
+  }
+
+  auto cached = find_slot(cache_, id);
+  if (cached != cache_.end() && cached->id == id) return cached->value;
+
+  const PropertyValue* own = explicit_value(id);
+  bool from_parent;
+  if (own == nullptr)
+    from_parent = is_inherited(id);
+  else if (own->is<PropertyValue::Inherit>())
+    from_parent = true;
+  else
+    return *own;
+
+  if (from_parent && parent_ != nullptr) {
+    // The parent's lookup runs to its end before this cache is touched again.
+    Result<PropertyValue> inherited = parent_->get(id);
+    if (inherited) {
+      put(cache_, id, *inherited);
+      return inherited;
+    }
+  }
+  return initial_value(id);
+}
+
+}  // namespace tolvar::model
