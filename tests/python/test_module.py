@@ -282,3 +282,16 @@ def test_instances_release_the_class():
     for _ in range(10_000):
         T()
     assert sys.getrefcount(T) == before
+
+
+def test_built_for_this_interpreter_exporting_only_the_initialiser():
+    import shutil
+    import subprocess
+    import sysconfig
+
+    assert tolvar.__file__.endswith("tolvar" + sysconfig.get_config_var("EXT_SUFFIX"))
+    if shutil.which("nm") is None:
+        pytest.skip("nm is not installed")
+    out = subprocess.run(["nm", "-D", "--defined-only", tolvar.__file__],
+                         check=True, capture_output=True, text=True).stdout
+    assert [line.split()[-1] for line in out.splitlines() if line.strip()] == ["PyInit_tolvar"]
