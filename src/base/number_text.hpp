@@ -129,6 +129,21 @@ inline std::string fmt_detail(double v) {
   return s;
 }
 
+// Integer text: decimal digits with a "-" for negative values, no padding.
+inline void append_int(std::string& out, int64_t v) {
+  char buf[24];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+inline void append_uint(std::string& out, uint64_t v) {
+  char buf[24];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+inline std::string fmt_int(int64_t v) {
+  std::string s;
+  append_int(s, v);
+  return s;
+}
+
 // Fixed precision ("{:.N}"): the exact binary value rounded to `precision` decimals, exact ties
 // to the even digit. Non-finite values are written as 0 in the same form.
 std::string fmt_fixed(double v, int precision);
