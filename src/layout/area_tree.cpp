@@ -1,0 +1,48 @@
+#include "layout/area_tree.hpp"
+
+#include <cassert>
+
+namespace tolvar::layout {
+
+AreaId AreaTree::add_area(Area area) {
+  AreaId id = areas.size();
+  areas.push_back(std::move(area));
+  return id;
+}
+
+std::optional<std::string> AreaTree::append_child(AreaId parent, AreaId child) {
+  if (child >= areas.size()) return "Child area " + decimal_text(child) + " does not exist";
+  if (parent >= areas.size()) return "Parent area " + decimal_text(parent) + " does not exist";
+  // The layout never makes a cycle or moves an area; one would make the writers loop forever.
+  assert(child != parent && !areas[child].parent);
+  if (last_child_.size() < areas.size()) last_child_.resize(areas.size());
+
+  areas[child].parent = parent;
+  Area& p = areas[parent];
+  if (!p.first_child) {
+    p.first_child = child;
+  } else {
+    // Trust the remembered last child only while it still ends this parent's chain (an area
+    // may have been stored with links already set); otherwise walk the chain.
+    std::optional<AreaId> last = last_child_[parent];
+    if (!last || *last >= areas.size() || areas[*last].parent != parent ||
+        areas[*last].next_sibling) {
+      AreaId at = *p.first_child;
+      while (areas[at].next_sibling) at = *areas[at].next_sibling;
+      last = at;
+    }
+    areas[*last].next_sibling = child;
+  }
+  last_child_[parent] = child;
+  return std::nullopt;
+}
+
+std::vector<AreaId> AreaTree::children(AreaId id) const {
+  std::vector<AreaId> out;
+  if (id >= areas.size()) return out;
+  for (auto c = areas[id].first_child; c && *c < areas.size(); c = areas[*c].next_sibling)
+    out.push_back(*c);
+  return out;
+}
+
+}  // namespace tolvar::layout

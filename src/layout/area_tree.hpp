@@ -1,0 +1,121 @@
+// The area tree: the layout's result and the writers' only input. An arena of positioned
+// rectangles linked by index into one tree per page.
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "layout/traits.hpp"
+
+namespace tolvar::layout {
+
+using AreaId = std::uint64_t;
+
+// Plain decimal text of an id or a page number.
+inline std::string decimal_text(std::uint64_t n) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, n);
+  return std::string(buf, r.ptr);
+}
+
+enum class AreaKind : std::uint8_t {
+  Page = 0,
+  RegionBody = 1,
+  RegionBefore = 2,
+  RegionAfter = 3,
+  Block = 4,
+  Leader = 6,
+  Text = 7,
+  Image = 9,
+  Footnote = 10,
+  FootnoteSeparator = 11,
+  Float = 13,
+  RegionStart = 14,
+  RegionEnd = 15,
+};
+
+// What an area shows besides its children: a run of text, an image file's bytes, or nothing.
+class AreaContent {
+ public:
+  AreaContent() = default;
+  static AreaContent text(std::string s) { AreaContent c; c.v_ = std::move(s); return c; }
+  static AreaContent image(std::vector<std::uint8_t> bytes) {
+    AreaContent c; c.v_ = std::move(bytes); return c;
+  }
+  bool is_none() const { return v_.index() == 0; }
+  const std::string* as_text() const { return std::get_if<std::string>(&v_); }
+  const std::vector<std::uint8_t>* as_image() const {
+    return std::get_if<std::vector<std::uint8_t>>(&v_);
+  }
+  bool operator==(const AreaContent&) const = default;
+
+ private:
+  std::variant<std::monostate, std::string, std::vector<std::uint8_t>> v_;
+};
+
+struct Area {
+  AreaTraits traits;
+  AreaContent content;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t widows = 2;
+  std::int32_t orphans = 2;
+  std::optional<Keeps> keeps;
+  BreakValue break_before = BreakValue::Auto;
+  BreakValue break_after = BreakValue::Auto;
+  AreaKind kind = AreaKind::Block;
+  std::optional<AreaId> parent;
+  std::optional<AreaId> first_child;
+  std::optional<AreaId> next_sibling;
+
+  // A fresh area of the given kind and rectangle, default traits, no content and no links.
+  static Area fresh(AreaKind kind, std::int32_t x, std::int32_t y, std::int32_t width,
+                    std::int32_t height) {
+    Area a;
+    a.kind = kind;
+    a.x = x;
+    a.y = y;
+    a.width = width;
+    a.height = height;
+    return a;
+  }
+};
+
+class AreaTree {
+ public:
+  // Pages are the `Page` areas in arena order; each comes before everything on it.
+  std::vector<Area> areas;
+  // For each page area, its footnote areas in registration order. Only the layout reads it.
+  std::unordered_map<AreaId, std::vector<AreaId>> footnotes;
+  // Every registered id and the number (from 1) of the page its object was laid out on. Ordered
+  // so that whatever is written from it comes out in a fixed order. A number may exceed the
+  // number of pages (content laid out after the last page), and then names no page.
+  std::map<std::string, std::uint64_t> id_pages;
+
+  // Stores the area with its links as given and returns its index.
+  AreaId add_area(Area area);
+
+  // Links `child` as the last child of `parent`. On failure nothing changes and the message
+  // names the first id out of range, the child's before the parent's.
+  std::optional<std::string> append_child(AreaId parent, AreaId child);
+
+  void register_footnote(AreaId page, AreaId footnote) { footnotes[page].push_back(footnote); }
+
+  // The children of an area in order: first_child, then the next_sibling chain.
+  std::vector<AreaId> children(AreaId id) const;
+
+ private:
+  // Last child of each area, so that appending costs O(1); the chain order is what walking it
+  // would give, since children are only ever added at the end.
+  std::vector<std::optional<AreaId>> last_child_;
+};
+
+}  // namespace tolvar::layout

@@ -1,0 +1,236 @@
+#include "layout/traits.hpp"
+
+#include <cmath>
+
+#include "layout/value_access.hpp"
+
+namespace tolvar::layout {
+
+using model::Color;
+using model::PropertyId;
+using model::PropertyList;
+using model::PropertyValue;
+
+namespace {
+
+constexpr Color kBlack{0, 0, 0, 255};
+
+// D12: a float to 32-bit conversion that truncates toward zero and saturates; NaN gives 0.
+std::int32_t trunc_sat(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<std::int32_t>(v);
+}
+
+BorderStyle side_style(const PropertyList& list, PropertyId id) {
+  auto v = lookup(list, id);
+  if (!v) return BorderStyle::Solid;
+  if (auto s = as_string(*v)) return border_style_code(*s).value_or(BorderStyle::Solid);
+  if (is_none(*v)) return BorderStyle::None;
+  if (auto e = as_enum(*v); e && *e == 86) return BorderStyle::None;
+  return BorderStyle::Solid;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> get_length(const PropertyList& list, PropertyId id) {
+  auto v = lookup(list, id);
+  return v ? as_length(*v) : std::nullopt;
+}
+std::optional<std::string> get_string(const PropertyList& list, PropertyId id) {
+  auto v = lookup(list, id);
+  if (!v) return std::nullopt;
+  if (auto s = as_string(*v)) return std::string(*s);
+  return std::nullopt;
+}
+std::optional<Color> get_color(const PropertyList& list, PropertyId id) {
+  auto v = lookup(list, id);
+  return v ? as_color(*v) : std::nullopt;
+}
+std::optional<std::int32_t> get_integer(const PropertyList& list, PropertyId id) {
+  auto v = lookup(list, id);
+  return v ? as_integer(*v) : std::nullopt;
+}
+std::optional<Color> get_background(const PropertyList& list, PropertyId id) {
+  auto c = get_color(list, id);
+  if (c && c->a != 0) return c;
+  return std::nullopt;
+}
+
+std::optional<std::int32_t> resolve_font_size(const PropertyList& list,
+                                              const PropertyValue& value) {
+  if (auto len = as_length(value)) return *len;
+  auto k = as_relative_font_size(value);
+  if (!k) return std::nullopt;
+  using R = model::RelativeFontSize;
+  switch (*k) {
+    case R::Larger:
+    case R::Smaller: {
+      std::int32_t base = 12000;
+      // No reader links parent lists, but the rule is kept for lists that have one. The chain
+      // is as deep as the parent links, which a caller makes.
+      if (const PropertyList* parent = parent_of(list)) {
+        if (auto pv = lookup(*parent, PropertyId::FontSize))
+          base = resolve_font_size(*parent, *pv).value_or(12000);
+      }
+      double b = base;
+      return trunc_sat(*k == R::Larger ? b * 1.2 : b / 1.2);
+    }
+    case R::XxSmall: return 9000;
+    case R::XSmall: return 10000;
+    case R::Small: return 13000;
+    case R::Medium: return 16000;
+    case R::Large: return 18000;
+    case R::XLarge: return 24000;
+    case R::XxLarge: return 32000;
+  }
+  return std::nullopt;
+}
+
+std::optional<BorderStyle> border_style_code(std::string_view t) {
+  static constexpr std::pair<std::string_view, BorderStyle> kNames[] = {
+      {"none", BorderStyle::None},     {"solid", BorderStyle::Solid},
+      {"dashed", BorderStyle::Dashed}, {"dotted", BorderStyle::Dotted},
+      {"double", BorderStyle::Double}, {"groove", BorderStyle::Groove},
+      {"ridge", BorderStyle::Ridge},   {"inset", BorderStyle::Inset},
+      {"outset", BorderStyle::Outset}, {"hidden", BorderStyle::Hidden},
+  };
+  for (const auto& [name, code] : kNames)
+    if (name == t) return code;
+  return std::nullopt;
+}
+
+std::optional<BreakValue> break_code(const PropertyValue& value) {
+  auto s = as_string(value);
+  if (!s) return std::nullopt;
+  if (*s == "always") return BreakValue::Always;
+  if (*s == "page") return BreakValue::Page;
+  if (*s == "column") return BreakValue::Column;
+  if (*s == "even-page") return BreakValue::EvenPage;
+  if (*s == "odd-page") return BreakValue::OddPage;
+  return std::nullopt;
+}
+
+Keeps keeps_from_properties(const PropertyList& list) {
+  auto one = [&](PropertyId id) {
+    Keep k;
+    auto v = lookup(list, id);
+    if (!v) return k;
+    if (auto i = as_integer(*v)) {
+      k.kind = KeepKind::Integer;
+      k.value = *i;
+    } else if (auto s = as_string(*v); s && *s == "always") {
+      k.kind = KeepKind::Always;
+    }
+    return k;
+  };
+  return Keeps{one(PropertyId::KeepTogether), one(PropertyId::KeepWithNext),
+               one(PropertyId::KeepWithPrevious)};
+}
+
+ClearValue clear_code(const PropertyList& list) {
+  auto v = lookup(list, PropertyId::Clear);
+  if (!v) return ClearValue::None;
+  if (auto s = as_string(*v)) {
+    if (*s == "left") return ClearValue::Left;
+    if (*s == "right") return ClearValue::Right;
+    if (*s == "both") return ClearValue::Both;
+    if (*s == "start") return ClearValue::Start;
+    if (*s == "end") return ClearValue::End;
+    return ClearValue::None;
+  }
+  if (auto e = as_enum(*v)) {
+    switch (*e) {
+      case 66: return ClearValue::Left;
+      case 96: return ClearValue::Right;
+      case 19: return ClearValue::Both;
+      case 104: return ClearValue::Start;
+      case 45: return ClearValue::End;
+      default: break;
+    }
+  }
+  return ClearValue::None;
+}
+
+std::string dots_text(std::uint32_t n) { return std::string(n, '.'); }
+
+AreaTraits AreaTraits::from_properties(const PropertyList& list) {
+  AreaTraits t;
+  t.color = get_color(list, PropertyId::Color);
+  t.background_color = get_background(list, PropertyId::BackgroundColor);
+  t.font_family = get_string(list, PropertyId::FontFamily);
+
+  if (auto v = lookup(list, PropertyId::FontSize)) t.font_size = resolve_font_size(list, *v);
+
+  if (auto v = lookup(list, PropertyId::FontWeight))
+    if (auto i = as_integer(*v)) t.font_weight = static_cast<std::uint16_t>(*i);  // low 16 bits
+
+  if (auto v = lookup(list, PropertyId::FontStyle))
+    if (auto e = as_enum(*v)) t.font_style = (*e == 1 || *e == 2) ? std::uint8_t(*e) : 0;
+
+  const PropertyId widths[4] = {PropertyId::BorderTopWidth, PropertyId::BorderRightWidth,
+                                PropertyId::BorderBottomWidth, PropertyId::BorderLeftWidth};
+  const PropertyId colors[4] = {PropertyId::BorderTopColor, PropertyId::BorderRightColor,
+                                PropertyId::BorderBottomColor, PropertyId::BorderLeftColor};
+  const PropertyId styles[4] = {PropertyId::BorderTopStyle, PropertyId::BorderRightStyle,
+                                PropertyId::BorderBottomStyle, PropertyId::BorderLeftStyle};
+  std::array<std::int32_t, 4> bw{};
+  std::array<Color, 4> bc{};
+  std::array<BorderStyle, 4> bs{};
+  for (int i = 0; i < 4; ++i) bw[i] = get_length(list, widths[i]).value_or(0);
+  for (int i = 0; i < 4; ++i) bc[i] = get_color(list, colors[i]).value_or(kBlack);
+  for (int i = 0; i < 4; ++i) bs[i] = side_style(list, styles[i]);
+  t.border_width = bw;
+  t.border_color = bc;
+  t.border_style = bs;
+
+  if (auto s = get_string(list, PropertyId::TextAlign)) {
+    if (*s == "left") t.text_align = kAlignLeft;
+    else if (*s == "right") t.text_align = kAlignRight;
+    else if (*s == "center") t.text_align = kAlignCenter;
+    else if (*s == "justify") t.text_align = kAlignJustify;
+  }
+
+  if (auto v = lookup(list, PropertyId::LineHeight)) {
+    if (auto len = as_length(*v)) {
+      t.line_height = *len;
+    } else if (auto n = as_number(*v)) {
+      // The raw font-size value counts here, not the resolved size.
+      double f = get_length(list, PropertyId::FontSize).value_or(12000);
+      t.line_height = trunc_sat(*n * f);
+    }
+  }
+  t.letter_spacing = get_length(list, PropertyId::LetterSpacing);
+  t.word_spacing = get_length(list, PropertyId::WordSpacing);
+
+  if (auto r = get_length(list, PropertyId::XBorderRadius)) {
+    t.border_radius = std::array<std::int32_t, 4>{*r, *r, *r, *r};
+  } else {
+    std::array<std::int32_t, 4> c{
+        get_length(list, PropertyId::XBorderBeforeStartRadius).value_or(0),
+        get_length(list, PropertyId::XBorderBeforeEndRadius).value_or(0),
+        get_length(list, PropertyId::XBorderAfterEndRadius).value_or(0),
+        get_length(list, PropertyId::XBorderAfterStartRadius).value_or(0)};
+    if (c[0] > 0 || c[1] > 0 || c[2] > 0 || c[3] > 0) t.border_radius = c;
+  }
+
+  if (auto s = get_string(list, PropertyId::Overflow)) {
+    if (*s == "hidden") t.overflow = kOverflowHidden;
+    else if (*s == "scroll") t.overflow = kOverflowScroll;
+    else if (*s == "auto") t.overflow = kOverflowAuto;
+  }
+
+  // Opacity: a number or a percentage is taken as the fraction, an integer only as 0 or 1;
+  // NaN and every other kind leave the area opaque.
+  if (auto v = lookup(list, PropertyId::Opacity)) {
+    std::optional<double> o;
+    if (auto n = as_number(*v)) o = *n;
+    else if (auto p = as_percentage(*v)) o = *p;
+    else if (auto i = as_integer(*v); i && (*i == 0 || *i == 1)) o = double(*i);
+    if (o && !std::isnan(*o)) t.opacity = o;
+  }
+  return t;
+}
+
+}  // namespace tolvar::layout
