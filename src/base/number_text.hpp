@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/int_math.hpp"
+
 namespace tolvar::base {
 
 inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
@@ -75,13 +77,8 @@ inline std::optional<int32_t> parse_integer_text(std::string_view s) {
   return static_cast<int32_t>(acc);
 }
 
-inline int32_t round_to_millipoints(double x) {   // half away from zero, saturating, NaN -> 0
-  if (std::isnan(x)) return 0;
-  double r = std::round(x);
-  if (r >= 2147483647.0) return INT32_MAX;
-  if (r <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(r);
-}
+// Millipoints from a product: halves away from zero, saturating at the int32 limits, NaN -> 0.
+inline int32_t round_to_millipoints(double x) { return round_sat_i32(x); }
 
 // Shortest round-trip digits of a finite, non-zero v: |v| = d[0].d[1]... x 10^exp.
 struct Shortest { char d[24]; int n = 0; int exp = 0; };
