@@ -20,14 +20,21 @@ Entries::iterator find_slot(Entries& entries, PropertyId id) {
                           [](const PropertyList::Entry& e, PropertyId i) { return e.id < i; });
 }
 
-// Stores into the sorted vector, replacing an entry with the same id. Values usually arrive in
-// attribute order, so inserting in place is cheap for the few entries an element has.
+// Stores into the sorted vector, replacing an entry with the same id. An element has a handful
+// of entries, so inserting in place is cheap; growth is 1.5x (2, 5, 9, 15, ...) rather than
+// doubling, which keeps the spare capacity of a typical list small.
 void put(Entries& entries, PropertyId id, PropertyValue value) {
   auto it = find_slot(entries, id);
-  if (it != entries.end() && it->id == id)
+  if (it != entries.end() && it->id == id) {
     it->value = std::move(value);
-  else
-    entries.insert(it, PropertyList::Entry{id, std::move(value)});
+    return;
+  }
+  if (entries.size() == entries.capacity()) {
+    const auto at = it - entries.begin();
+    entries.reserve(entries.capacity() + entries.capacity() / 2 + 2);
+    it = entries.begin() + at;
+  }
+  entries.insert(it, PropertyList::Entry{id, std::move(value)});
 }
 
 }  // namespace

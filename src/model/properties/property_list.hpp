@@ -48,8 +48,12 @@ class PropertyList {
 
   // Links the list that inheritance reads from. Not owned: the parent must outlive this list
   // and stay where it is while linked. Nothing in the tree builder links parents; this exists
-  // for code that wants real inheritance. Pass null to unlink.
-  void set_parent(const PropertyList* parent) { parent_ = parent; }
+  // for code that wants real inheritance. Pass null to unlink. Values remembered from the
+  // previous parent are forgotten.
+  void set_parent(const PropertyList* parent) {
+    parent_ = parent;
+    cache_.clear();
+  }
   const PropertyList* parent() const { return parent_; }
 
  private:
