@@ -1,9 +1,9 @@
 #include "model/values.hpp"
 
-#include <charconv>
 #include <limits>
 
 #include "base/number_text.hpp"
+#include "base/unicode.hpp"
 
 namespace tolvar::model {
 
@@ -16,11 +16,6 @@ void append_hex_byte(std::string& out, std::uint8_t v) {
   out += kHexUpper[v & 0x0F];
 }
 
-void append_int(std::string& out, std::int64_t v) {
-  char buf[24];
-  out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-}
-
 template <class T>
 void append_joined(std::string& out, const std::vector<T>& items) {
   bool first = true;
@@ -29,16 +24,6 @@ void append_joined(std::string& out, const std::vector<T>& items) {
     first = false;
     item.append_to(out);
   }
-}
-
-// Stop-gap until the shared quoting helper lands in base/.
-void append_quoted_stopgap(std::string& out, std::string_view text) {
-  out += '"';
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  out += '"';
 }
 
 }  // namespace
@@ -241,16 +226,16 @@ void PropertyValue::append_to(std::string& out) const {
       wrapped("Gradient", [&] { std::get<Box<Gradient>>(value_)->append_to(out); });
       break;
     case Kind::Enum:
-      wrapped("Enum", [&] { append_int(out, std::get<Enum>(value_).code); });
+      wrapped("Enum", [&] { base::append_int(out, std::get<Enum>(value_).code); });
       break;
     case Kind::String:
-      wrapped("String", [&] { append_quoted_stopgap(out, std::get<String>(value_)); });
+      wrapped("String", [&] { base::append_quoted(out, std::get<String>(value_)); });
       break;
     case Kind::Percentage:
       wrapped("Percentage", [&] { std::get<Percentage>(value_).append_detail_to(out); });
       break;
     case Kind::Integer:
-      wrapped("Integer", [&] { append_int(out, std::get<Integer>(value_).value); });
+      wrapped("Integer", [&] { base::append_int(out, std::get<Integer>(value_).value); });
       break;
     case Kind::Number:
       wrapped("Number", [&] { out += base::fmt_detail(std::get<Number>(value_).value); });

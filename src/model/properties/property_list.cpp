@@ -1,8 +1,9 @@
 #include "model/properties/property_list.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
+
+#include "base/number_text.hpp"
 
 namespace tolvar::model {
 
@@ -54,9 +55,7 @@ const PropertyValue* PropertyList::explicit_value(PropertyId id) const {
 Result<PropertyValue> PropertyList::get(PropertyId id) const {
   if (!id.is_valid()) {
     // No CamelCase name exists outside the table; the number is the most useful stand-in.
-    char buf[8];
-    std::string number(buf, std::to_chars(buf, buf + sizeof buf, id.value).ptr);
-    return fail(TolvarError::UnknownProperty{std::move(number)});
+    return fail(TolvarError::UnknownProperty{base::fmt_int(id.value)});
   }
 
   auto cached = find_slot(cache_, id);
