@@ -1,7 +1,10 @@
 #include "base/unicode.hpp"
 
+#include "base/unicode_tables.hpp"
+
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -136,6 +139,22 @@ TEST(Unicode, FullLowerCaseMapping) {
   EXPECT_EQ(unicode_lower("A\xff" "B"), "a\xff" "b");                      // bad bytes kept
   EXPECT_EQ(simple_lower(U'\u0130'), U'i');
   EXPECT_EQ(simple_lower(U'\u00E9'), U'\u00E9');
+}
+
+// The lookups are binary searches: the generated tables must be sorted and must not overlap.
+TEST(Unicode, GeneratedTablesAreSorted) {
+  namespace ut = unicode_tables;
+  for (const auto& table : {std::span<const ut::CodePointRange>(ut::kNumericRanges),
+                            std::span<const ut::CodePointRange>(ut::kMessageEscapeRanges)}) {
+    for (size_t i = 0; i < table.size(); ++i) {
+      EXPECT_LE(table[i].first, table[i].last);
+      if (i > 0) {
+        EXPECT_LT(table[i - 1].last + 1, table[i].first);  // merged, so a gap remains
+      }
+    }
+  }
+  for (size_t i = 1; i < std::size(ut::kLowerSimple); ++i)
+    EXPECT_LT(ut::kLowerSimple[i - 1].cp, ut::kLowerSimple[i].cp);
 }
 
 }  // namespace
