@@ -182,6 +182,18 @@ TEST(PropertyId, NamesAndConstants) {
   }
 }
 
+// The constants are usable in constant expressions, case labels included.
+static_assert(PropertyId::FontSize.value == 103 && PropertyId::Opacity.value == 295);
+constexpr int group_of(PropertyId id) {
+  switch (id.value) {
+    case PropertyId::MarginTop.value:
+    case PropertyId::MarginBottom.value: return 1;
+    case PropertyId::XmlLang.value: return 2;
+    default: return 0;
+  }
+}
+static_assert(group_of(PropertyId::MarginBottom) == 1 && group_of(PropertyId{268}) == 2);
+
 TEST(PropertyId, ExactlyFourteenInherited) {
   const std::set<std::string_view> inherited = {
       "color", "direction", "font-family", "font-size", "font-style", "font-weight",
