@@ -1,0 +1,204 @@
+#include "model/properties/validation.hpp"
+
+#include <array>
+#include <utility>
+
+#include "base/number_text.hpp"
+
+namespace tolvar::model {
+namespace {
+
+using P = PropertyId;
+using base::fmt_plain;
+
+constexpr std::array<std::string_view, 6> kTextAlign = {"start",   "end",  "center",
+                                                        "justify", "left", "right"};
+constexpr std::array<std::string_view, 4> kOverflow = {"visible", "hidden", "scroll", "auto"};
+constexpr std::array<std::string_view, 9> kBorderStyle = {
+    "none", "solid", "dashed", "dotted", "double", "groove", "ridge", "inset", "outset"};
+constexpr std::array<std::string_view, 5> kBreak = {"auto", "column", "page", "even-page",
+                                                    "odd-page"};
+
+const ValidationRule kColumnCount[] = {{ValidationRule::Range{1, 255}}};
+const ValidationRule kLines[] = {{ValidationRule::Range{1, 999}}};
+const ValidationRule kZIndex[] = {{ValidationRule::Range{-999999, 999999}}};
+const ValidationRule kOpacity[] = {{ValidationRule::Range{0, 1}}};
+const ValidationRule kTextAlignRule[] = {{ValidationRule::Keywords{kTextAlign}}};
+const ValidationRule kOverflowRule[] = {{ValidationRule::Keywords{kOverflow}}};
+const ValidationRule kBorderStyleRule[] = {{ValidationRule::Keywords{kBorderStyle}}};
+const ValidationRule kBreakRule[] = {{ValidationRule::Keywords{kBreak}}};
+
+std::string join(std::span<const std::string_view> words) {
+  std::string out;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += words[i];
+  }
+  return out;
+}
+
+// An error that carries no suggestion, built straight from the value.
+TolvarError plain_error(PropertyId id, const PropertyValue& value, std::string message) {
+  return validation_error(ValidationFailure{id, std::move(message), std::nullopt}, value);
+}
+
+std::optional<std::string> range_suggestion(PropertyId id, double lower, double upper) {
+  const std::string lo = fmt_plain(lower), hi = fmt_plain(upper);
+  switch (id.value) {
+    case P::ColumnCount.value:
+      return "Column count must be between " + lo + " and " + hi + " columns";
+    case P::Orphans.value:
+      return "Orphans must be between " + lo + " and " + hi + " lines at the bottom of a page";
+    case P::Widows.value:
+      return "Widows must be between " + lo + " and " + hi + " lines at the top of a page";
+    case P::ZIndex.value:
+      return "Z-index must be between " + lo + " and " + hi;
+    case P::Opacity.value:
+      return std::string("Use a value between 0.0 (fully transparent) and 1.0 (fully opaque)");
+    default:
+      return std::nullopt;
+  }
+}
+
+// Comparisons are written so that NaN fails none of them and therefore passes.
+Result<void> validate_font_size(const PropertyValue& value) {
+  if (value.is<RelativeFontSize>() || value.is<Expression>() || value.is<Percentage>()) return {};
+  if (const auto* len = value.get_if<Length>()) {
+    if (len->millipoints > 0) return {};
+    return fail(validation_error(
+        {P::FontSize, "Length value " + fmt_plain(len->points()) + " must be positive",
+         "Font size must be greater than 0"},
+        value));
+  }
+  return fail(plain_error(P::FontSize, value, "Expected length value"));
+}
+
+Result<void> validate_line_height(const PropertyValue& value) {
+  constexpr std::string_view kGeneral = "Use a positive length, positive number, or 'normal'";
+  std::string message;
+  std::string suggestion(kGeneral);
+  if (const auto* len = value.get_if<Length>()) {
+    if (len->millipoints > 0) return {};
+    message = "Line height " + fmt_plain(len->points()) + " must be positive";
+  } else if (const auto* num = value.get_if<PropertyValue::Number>()) {
+    if (!(num->value <= 0)) return {};
+    message = "Line height multiplier " + fmt_plain(num->value) + " must be positive";
+    suggestion = "Use a positive number (e.g., 1.5 for 150% of font size)";
+  } else if (const auto* pct = value.get_if<Percentage>()) {
+    if (!(pct->fraction <= 0)) return {};
+    message = "Line height percentage " + pct->to_string() + " must be positive";
+    suggestion = "Use a positive percentage (e.g., 150%)";
+  } else if (const auto* s = value.get_if<PropertyValue::String>(); s && *s == "normal") {
+    return {};
+  } else {
+    message = "Invalid line-height value";
+  }
+  return fail(validation_error({P::LineHeight, std::move(message), std::move(suggestion)}, value));
+}
+
+}  // namespace
+
+std::span<const ValidationRule> ValidationRules::of(PropertyId id) {
+  switch (id.value) {
+    case P::ColumnCount.value: return kColumnCount;
+    case P::Orphans.value:
+    case P::Widows.value: return kLines;
+    case P::ZIndex.value: return kZIndex;
+    case P::Opacity.value: return kOpacity;
+    case P::TextAlign.value: return kTextAlignRule;
+    case P::Overflow.value: return kOverflowRule;
+    case P::BorderStyle.value:
+    case P::BorderTopStyle.value:
+    case P::BorderRightStyle.value:
+    case P::BorderBottomStyle.value:
+    case P::BorderLeftStyle.value:
+    case P::BorderBeforeStyle.value:
+    case P::BorderAfterStyle.value:
+    case P::BorderStartStyle.value:
+    case P::BorderEndStyle.value: return kBorderStyleRule;
+    case P::BreakBefore.value:
+    case P::BreakAfter.value: return kBreakRule;
+    default: return {};
+  }
+}
+
+TolvarError validation_error(const ValidationFailure& failure, const PropertyValue& value) {
+  std::string message = failure.message;
+  if (failure.suggestion) {
+    message += " Suggestion: ";
+    message += *failure.suggestion;
+  }
+  return TolvarError::PropertyValidation{std::string(property_name(failure.property)),
+                                         value.to_string(), std::move(message)};
+}
+
+Result<void> validate_range(PropertyId id, const PropertyValue& value, double lower,
+                            double upper) {
+  double v;
+  if (const auto* i = value.get_if<PropertyValue::Integer>()) v = i->value;
+  else if (const auto* n = value.get_if<PropertyValue::Number>()) v = n->value;
+  else if (const auto* len = value.get_if<Length>()) v = len->points();
+  else if (const auto* p = value.get_if<Percentage>()) v = p->fraction;
+  else return fail(plain_error(id, value, "Expected numeric value for range validation"));
+  if (v < lower || v > upper) {
+    return fail(validation_error({id,
+                                  "Value " + fmt_plain(v) + " is out of range (must be " +
+                                      fmt_plain(lower) + "-" + fmt_plain(upper) + ")",
+                                  range_suggestion(id, lower, upper)},
+                                 value));
+  }
+  return {};
+}
+
+Result<void> validate_keywords(PropertyId id, const PropertyValue& value,
+                               std::span<const std::string_view> keywords) {
+  const auto* s = value.get_if<PropertyValue::String>();
+  if (!s) return fail(plain_error(id, value, "Expected one of: " + join(keywords)));
+  for (const std::string_view k : keywords)
+    if (*s == k) return {};
+  return fail(validation_error(
+      {id, "'" + *s + "' is not a valid value", "Use one of: " + join(keywords)}, value));
+}
+
+Result<void> validate_enum(PropertyId id, const PropertyValue& value,
+                           std::span<const std::uint16_t> codes) {
+  const auto* e = value.get_if<PropertyValue::Enum>();
+  if (!e) return fail(plain_error(id, value, "Expected enum value"));
+  for (const std::uint16_t c : codes)
+    if (e->code == c) return {};
+  std::string allowed = "Allowed enum values: [";
+  for (size_t i = 0; i < codes.size(); ++i) {
+    if (i > 0) allowed += ", ";
+    allowed += fmt_plain(static_cast<double>(codes[i]));
+  }
+  allowed += ']';
+  // The value is quoted as its bare code here, not in the PropertyValue form.
+  return fail(TolvarError::PropertyValidation{std::string(property_name(id)),
+                                              fmt_plain(static_cast<double>(e->code)), std::move(allowed)});
+}
+
+Result<void> validate_properties(std::span<const PropertyList::Entry> slots) {
+  for (const auto& [id, value] : slots) {
+    if (value.is<PropertyValue::Auto>() || value.is<PropertyValue::None>() ||
+        value.is<PropertyValue::Inherit>())
+      continue;
+    for (const ValidationRule& rule : ValidationRules::of(id)) {
+      Result<void> r;
+      if (const auto* range = std::get_if<ValidationRule::Range>(&rule.rule))
+        r = validate_range(id, value, range->lower, range->upper);
+      else if (const auto* kw = std::get_if<ValidationRule::Keywords>(&rule.rule))
+        r = validate_keywords(id, value, kw->words);
+      else
+        r = validate_enum(id, value, std::get<ValidationRule::EnumCodes>(rule.rule).codes);
+      if (!r) return r;
+    }
+    if (id == P::FontSize) {
+      if (auto r = validate_font_size(value); !r) return r;
+    } else if (id == P::LineHeight) {
+      if (auto r = validate_line_height(value); !r) return r;
+    }
+  }
+  return {};
+}
+
+}  // namespace tolvar::model

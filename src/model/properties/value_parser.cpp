@@ -1,0 +1,280 @@
+#include "model/properties/value_parser.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+#include "base/number_text.hpp"
+#include "base/unicode.hpp"
+#include "model/properties/calc.hpp"
+#include "model/properties/shorthand.hpp"
+
+namespace tolvar::model {
+namespace {
+
+using base::parse_number_text;
+using base::round_to_millipoints;
+using base::trim_ws;
+
+// Attributes that belong to the element itself; the element kinds read them.
+constexpr std::array<std::string_view, 15> kElementAttributes = {
+    "id",  "src", "ref-id", "flow-name", "master-name", "odd-or-even", "page-position",
+    "maximum-repeats", "master-reference", "marker-class-name", "retrieve-position",
+    "blank-or-not-blank", "retrieve-class-name", "internal-destination", "external-destination"};
+
+bool is_element_attribute(std::string_view name) {
+  return std::find(kElementAttributes.begin(), kElementAttributes.end(), name) !=
+         kElementAttributes.end();
+}
+
+struct NamedColor {
+  std::string_view name;
+  Color color;
+};
+constexpr std::array<NamedColor, 21> kColorNames = {{
+    {"red", {255, 0, 0, 255}},      {"blue", {0, 0, 255, 255}},
+    {"cyan", {0, 255, 255, 255}},   {"aqua", {0, 255, 255, 255}},
+    {"gray", {128, 128, 128, 255}}, {"grey", {128, 128, 128, 255}},
+    {"lime", {0, 255, 0, 255}},     {"green", {0, 255, 0, 255}},
+    {"teal", {0, 128, 128, 255}},   {"navy", {0, 0, 128, 255}},
+    {"black", {0, 0, 0, 255}},      {"white", {255, 255, 255, 255}},
+    {"olive", {128, 128, 0, 255}},  {"yellow", {255, 255, 0, 255}},
+    {"silver", {192, 192, 192, 255}}, {"maroon", {128, 0, 0, 255}},
+    {"purple", {128, 0, 128, 255}}, {"orange", {255, 165, 0, 255}},
+    {"magenta", {255, 0, 255, 255}}, {"fuchsia", {255, 0, 255, 255}},
+    {"transparent", {0, 0, 0, 0}},
+}};
+
+// The longest name has 11 letters, and no letter takes more than 3 bytes before lower-casing
+// (the Kelvin sign), so longer text is never a colour name and need not be lower-cased.
+constexpr size_t kMaxColorNameBytes = 33;
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Two bytes: two hex digits, or "+" and one.
+std::optional<std::uint8_t> hex_pair(char a, char b) {
+  const int lo = hex_digit(b);
+  if (lo < 0) return std::nullopt;
+  if (a == '+') return static_cast<std::uint8_t>(lo);
+  const int hi = hex_digit(a);
+  if (hi < 0) return std::nullopt;
+  return static_cast<std::uint8_t>(hi * 16 + lo);
+}
+
+constexpr std::array<std::pair<std::string_view, RelativeFontSize>, 9> kFontSizeKeywords = {{
+    {"larger", RelativeFontSize::Larger},
+    {"smaller", RelativeFontSize::Smaller},
+    {"xx-small", RelativeFontSize::XxSmall},
+    {"x-small", RelativeFontSize::XSmall},
+    {"small", RelativeFontSize::Small},
+    {"medium", RelativeFontSize::Medium},
+    {"large", RelativeFontSize::Large},
+    {"x-large", RelativeFontSize::XLarge},
+    {"xx-large", RelativeFontSize::XxLarge},
+}};
+
+std::optional<std::vector<ColorStop>> color_stops(std::span<const std::string_view> items) {
+  if (items.empty()) return std::nullopt;
+  std::vector<ColorStop> stops;
+  stops.reserve(items.size());
+  const size_t k = items.size();
+  for (size_t i = 0; i < k; ++i) {
+    const auto c = parse_color(items[i]);
+    if (!c) return std::nullopt;
+    const double offset =
+        k == 1 ? 0.5 : std::min(static_cast<double>(i) / static_cast<double>(k - 1), 1.0);
+    stops.push_back(ColorStop{offset, *c});
+  }
+  return stops;
+}
+
+std::optional<Gradient> parse_gradient(std::string_view text) {
+  const std::string_view t = trim_ws(text);
+  if (t.size() < 17 || t.back() != ')') return std::nullopt;
+  const bool linear = t.starts_with("linear-gradient(");
+  if (!linear && !t.starts_with("radial-gradient(")) return std::nullopt;
+  const std::vector<std::string_view> items = split_commas(t.substr(16, t.size() - 17));
+  std::span<const std::string_view> stop_items(items);
+
+  if (!linear) {
+    if (stop_items.front() == "circle") stop_items = stop_items.subspan(1);
+    auto stops = color_stops(stop_items);
+    if (!stops) return std::nullopt;
+    return Gradient::Radial{Point{Length{50000}, Length{50000}}, 0.5, std::move(*stops)};
+  }
+
+  double angle = 180.0;
+  const std::string_view first = items.front();
+  if (first.size() >= 3 && first.ends_with("deg")) {
+    const auto a = parse_number_text(trim_ws(first.substr(0, first.size() - 3)));
+    if (!a) return std::nullopt;
+    angle = *a;
+    stop_items = stop_items.subspan(1);
+  } else if (first.starts_with("to ")) {
+    const std::string_view side = trim_ws(first.substr(3));
+    if (side == "top") angle = 0.0;
+    else if (side == "right") angle = 90.0;
+    else if (side == "bottom") angle = 180.0;
+    else if (side == "left") angle = 270.0;
+    else return std::nullopt;
+    stop_items = stop_items.subspan(1);
+  }
+  auto stops = color_stops(stop_items);
+  if (!stops) return std::nullopt;
+
+  const double theta = ((angle - 90.0) * std::numbers::pi) / 180.0;
+  const double c = std::cos(theta);
+  const double s = std::sin(theta);
+  const Point start{Length{round_to_millipoints((0.5 - 0.5 * c) * 100.0 * 1000.0)},
+                    Length{round_to_millipoints((0.5 - 0.5 * s) * 100.0 * 1000.0)}};
+  const Point end{Length{round_to_millipoints((0.5 * c + 0.5) * 100.0 * 1000.0)},
+                  Length{round_to_millipoints((0.5 * s + 0.5) * 100.0 * 1000.0)}};
+  return Gradient::Linear{start, end, std::move(*stops)};
+}
+
+}  // namespace
+
+std::optional<RelativeFontSize> font_size_keyword(std::string_view text) {
+  for (const auto& [word, size] : kFontSizeKeywords)
+    if (text == word) return size;
+  return std::nullopt;
+}
+
+std::vector<std::string_view> split_commas(std::string_view text) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = text.find(',', start);
+    const size_t end = comma == std::string_view::npos ? text.size() : comma;
+    parts.push_back(trim_ws(text.substr(start, end - start)));
+    if (comma == std::string_view::npos) return parts;
+    start = comma + 1;
+  }
+}
+
+std::optional<PropertyValue> parse_dimension(std::string_view text, unsigned units) {
+  if (text.size() < 2) return std::nullopt;
+  const std::string_view unit = text.substr(text.size() - 2);
+  unsigned bit;
+  if (unit == "pt") bit = kUnitPt;
+  else if (unit == "px") bit = kUnitPx;
+  else if (unit == "mm") bit = kUnitMm;
+  else if (unit == "cm") bit = kUnitCm;
+  else if (unit == "in") bit = kUnitIn;
+  else if (unit == "ex") bit = kUnitEx;
+  else if (unit == "em") bit = kUnitEm;
+  else return std::nullopt;
+  if ((units & bit) == 0) return std::nullopt;
+  const auto parsed = parse_number_text(text.substr(0, text.size() - 2));
+  if (!parsed) return std::nullopt;
+  const double n = *parsed;
+  double mpt;
+  switch (bit) {
+    case kUnitPt: mpt = n * 1000.0; break;
+    case kUnitPx: mpt = (n * 0.75) * 1000.0; break;
+    case kUnitMm: mpt = n * 2834.645669; break;
+    case kUnitCm: mpt = n * 28346.45669; break;
+    case kUnitIn: mpt = n * 72000.0; break;
+    case kUnitEx: mpt = (n * 6.0) * 1000.0; break;
+    default: return PropertyValue(Percentage{n});  // em
+  }
+  return PropertyValue(Length{round_to_millipoints(mpt)});
+}
+
+std::optional<Color> parse_color(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  if (text.front() == '#') {
+    if (text.size() != 7 && text.size() != 9) return std::nullopt;
+    std::uint8_t ch[4] = {0, 0, 0, 255};
+    for (size_t i = 0; 1 + 2 * i < text.size(); ++i) {
+      const auto v = hex_pair(text[1 + 2 * i], text[2 + 2 * i]);
+      if (!v) return std::nullopt;
+      ch[i] = *v;
+    }
+    return Color{ch[0], ch[1], ch[2], ch[3]};
+  }
+  if (text.size() > kMaxColorNameBytes) return std::nullopt;
+  const auto lower = base::colour_name_lower(text);
+  if (!lower) return std::nullopt;
+  for (const auto& named : kColorNames)
+    if (named.name == *lower) return named.color;
+  return std::nullopt;
+}
+
+PropertyValue parse_value(std::string_view text) {
+  if (text == "inherit") return PropertyValue::Inherit{};
+  if (text == "auto") return PropertyValue::Auto{};
+  if (text == "none") return PropertyValue::None{};
+
+  constexpr std::string_view kColumnWidth = "proportional-column-width(";
+  if (text.starts_with(kColumnWidth) && text.ends_with(')')) {
+    const auto n = parse_number_text(
+        trim_ws(text.substr(kColumnWidth.size(), text.size() - kColumnWidth.size() - 1)));
+    if (n) return PropertyValue::number(*n);
+  }
+  if (text.starts_with("label-end()") || text.starts_with("body-start()"))
+    return PropertyValue::string(text);
+  if (text.ends_with('%')) {
+    if (const auto p = parse_percentage(text)) return Percentage{*p};
+  }
+  if (auto d = parse_dimension(text, kUnitPt | kUnitPx | kUnitMm | kUnitCm | kUnitIn | kUnitEx |
+                                         kUnitEm))
+    return std::move(*d);
+  if (text.find("gradient(") != std::string_view::npos) {
+    if (auto g = parse_gradient(text)) return std::move(*g);
+  }
+  if (const auto c = parse_color(text)) return *c;
+  if (const auto i = base::parse_integer_text(text)) return PropertyValue::integer(*i);
+  if (const auto n = parse_number_text(text)) return PropertyValue::number(*n);
+  if (text.size() >= 5 && text.starts_with("calc(")) {
+    if (auto e = parse_calc(text)) return std::move(*e);
+  }
+  return PropertyValue::string(text);
+}
+
+Result<void> parse_property(PropertyList& list, std::string_view name, std::string_view value) {
+  if (is_element_attribute(name)) return {};
+  const PropertyId id = PropertyId::from_name(name);
+  if (!id.is_valid()) return {};
+
+  PropertyValue parsed;
+  if (value == "auto") {
+    parsed = PropertyValue::Auto{};
+  } else if (value == "none") {
+    parsed = PropertyValue::None{};
+  } else if (value == "inherit" || value == "from-parent()" ||
+             value == "from-nearest-specified-value()") {
+    parsed = PropertyValue::Inherit{};
+  } else {
+    std::optional<RelativeFontSize> keyword;
+    if (id == PropertyId::FontSize) keyword = font_size_keyword(value);
+    if (keyword) {
+      parsed = *keyword;
+    } else {
+      const std::string_view trimmed = trim_ws(value);
+      std::vector<std::string_view> words = base::split_ws(trimmed);
+      if (words.size() > 1) {
+        PropertyValue::List items;
+        items.reserve(words.size());
+        for (const std::string_view word : words) items.push_back(parse_value(word));
+        parsed = std::move(items);
+      } else {
+        parsed = parse_value(trimmed);
+      }
+    }
+  }
+
+  if (is_shorthand(id)) return expand_shorthand(list, id, parsed);
+  list.set(id, std::move(parsed));
+  return {};
+}
+
+}  // namespace tolvar::model

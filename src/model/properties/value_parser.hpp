@@ -1,0 +1,57 @@
+// Attribute text to property values. The parser is lenient: whatever it cannot read as a length,
+// percentage, colour, gradient, number or calc() expression stays a String, and only the
+// validation judges values.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "model/error.hpp"
+#include "model/properties/property_id.hpp"
+#include "model/properties/property_list.hpp"
+#include "model/values.hpp"
+
+namespace tolvar::model {
+
+// One attribute of an element into `list`: element attributes (id, src, ...) and unknown names
+// are skipped, keywords converted, several words made a List, shorthands expanded.
+Result<void> parse_property(PropertyList& list, std::string_view name, std::string_view value);
+
+// Every attribute in document order; `attributes` is any range of records with `name` and
+// `value` (the element's XmlAttribute list). A later attribute that sets the same property wins.
+template <class Attributes>
+Result<void> parse_properties(PropertyList& list, const Attributes& attributes) {
+  for (const auto& attribute : attributes)
+    if (auto r = parse_property(list, attribute.name, attribute.value); !r) return r;
+  return {};
+}
+
+// One text (a trimmed attribute value or one word of it) to one value. Never fails.
+PropertyValue parse_value(std::string_view text);
+
+// "#RRGGBB", "#RRGGBBAA" (each pair two hex digits, or "+" and one) or a colour name in any case.
+std::optional<Color> parse_color(std::string_view text);
+
+// Units that parse_dimension may accept, as a bit set.
+enum DimensionUnits : unsigned {
+  kUnitPt = 1u << 0,
+  kUnitPx = 1u << 1,
+  kUnitMm = 1u << 2,
+  kUnitCm = 1u << 3,
+  kUnitIn = 1u << 4,
+  kUnitEx = 1u << 5,
+  kUnitEm = 1u << 6,
+};
+
+// Number text followed by a two-letter unit from `units`: a Length rounded to millipoints, or
+// for "em" the Percentage n (1.5em is 150% of the font size). Nothing otherwise.
+std::optional<PropertyValue> parse_dimension(std::string_view text, unsigned units);
+
+// The font-size keywords ("larger", "xx-small", ...), compared byte for byte.
+std::optional<RelativeFontSize> font_size_keyword(std::string_view text);
+
+// `text` split at every ",", each part trimmed; empty parts are kept.
+std::vector<std::string_view> split_commas(std::string_view text);
+
+}  // namespace tolvar::model
