@@ -1,0 +1,269 @@
+#include "model/properties/value_parser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "attribute_helpers.hpp"
+
+namespace tolvar::model {
+namespace {
+
+using testing::Attribute;
+using testing::dump_attributes;
+
+struct Case {
+  std::string input;
+  std::string expected;
+};
+
+std::string zeros(size_t n) { return std::string(n, '0'); }
+
+// parse_value on text as given (attribute values reach it trimmed, words unsplittable).
+TEST(ParseValue, NumberGrammar) {
+  const Case cases[] = {
+      {"12", "Integer(12)"},
+      {"+7", "Integer(7)"},
+      {"-0", "Integer(0)"},
+      {"00012", "Integer(12)"},
+      {"-2147483648", "Integer(-2147483648)"},
+      {"2147483648", "Number(2147483648.0)"},  // beyond the integer range
+      {"99999999999", "Number(99999999999.0)"},
+      {"2.5", "Number(2.5)"},
+      {"1.", "Number(1.0)"},
+      {".5", "Number(0.5)"},
+      {"-0.0", "Number(-0.0)"},
+      {"1e3", "Number(1000.0)"},
+      {"1e20", "Number(1e20)"},
+      {"1e16", "Number(1e16)"},
+      {"1e15", "Number(1000000000000000.0)"},
+      {"1e-4", "Number(0.0001)"},
+      {"1.5e-5", "Number(1.5e-5)"},
+      {"nan", "Number(NaN)"},
+      {"-NaN", "Number(NaN)"},
+      {"INFINITY", "Number(inf)"},
+      {"-Inf", "Number(-inf)"},
+      {"1e400", "Number(inf)"},
+      {"1e-400", "Number(0.0)"},
+      {"0." + zeros(400) + "1e5", "Number(0.0)"},  // underflow decided by the digits, not the sign
+      {"1" + zeros(400) + "e-5", "Number(inf)"},
+      {"-", "String(\"-\")"},
+      {"+", "String(\"+\")"},
+      {"+-7", "String(\"+-7\")"},
+      {" 1", "String(\" 1\")"},
+      {"0x10", "String(\"0x10\")"},
+      {"nan(1)", "String(\"nan(1)\")"},
+      {"1e", "String(\"1e\")"},
+      {"1e+", "String(\"1e+\")"},
+      {".", "String(\".\")"},
+      {"\u0661", "String(\"\u0661\")"},  // a non-ASCII digit is no number text
+      {"", "String(\"\")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_value(c.input).to_string(), c.expected) << c.input;
+}
+
+TEST(ParseValue, LengthsAndPercentages) {
+  const Case cases[] = {
+      {"10pt", "Length(Length(10pt))"},
+      {"1.5px", "Length(Length(1.125pt))"},
+      {"2mm", "Length(Length(5.669pt))"},
+      {"2cm", "Length(Length(56.693pt))"},
+      {"1in", "Length(Length(72pt))"},
+      {"2ex", "Length(Length(12pt))"},
+      {"-3pt", "Length(Length(-3pt))"},
+      {"+.5pt", "Length(Length(0.5pt))"},
+      {"1.pt", "Length(Length(1pt))"},
+      // Rounding to whole millipoints: halves away from zero, beyond int32 saturates, NaN is 0.
+      {"0.0025pt", "Length(Length(0.003pt))"},
+      {"-0.0025pt", "Length(Length(-0.003pt))"},
+      {"0.0005pt", "Length(Length(0.001pt))"},
+      {"0.00049pt", "Length(Length(0pt))"},
+      {"1e400pt", "Length(Length(2147483.647pt))"},
+      {"-1e400pt", "Length(Length(-2147483.648pt))"},
+      {"2147483.6475pt", "Length(Length(2147483.647pt))"},
+      {"nanpt", "Length(Length(0pt))"},
+      {"-infin", "Length(Length(-2147483.648pt))"},
+      {"10PT", "String(\"10PT\")"},
+      {"10 pt", "String(\"10 pt\")"},
+      {"pt", "String(\"pt\")"},
+      {"10pc", "String(\"10pc\")"},
+      {"1.2em", "Percentage(Percentage(120%))"},
+      {"50%", "Percentage(Percentage(50%))"},
+      {"33.3%", "Percentage(Percentage(33.300000000000004%))"},
+      {"-0%", "Percentage(Percentage(-0%))"},
+      {"abc%", "String(\"abc%\")"},
+      {"%", "String(\"%\")"},
+      {"10pt\u00a0", "String(\"10pt\\u{a0}\")"},  // parse_value itself does not trim
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_value(c.input).to_string(), c.expected) << c.input;
+}
+
+TEST(ParseValue, KeywordsFunctionsAndCalc) {
+  const Case cases[] = {
+      {"auto", "Auto"},
+      {"none", "None"},
+      {"inherit", "Inherit"},
+      {"Auto", "String(\"Auto\")"},
+      {"from-parent()", "String(\"from-parent()\")"},  // only parse_property knows it
+      {"proportional-column-width(2)", "Number(2.0)"},
+      {"proportional-column-width( 1.5 )", "Number(1.5)"},
+      {"proportional-column-width(x)", "String(\"proportional-column-width(x)\")"},
+      {"proportional-column-width()", "String(\"proportional-column-width()\")"},
+      {"label-end()", "String(\"label-end()\")"},
+      {"body-start()+1pt", "String(\"body-start()+1pt\")"},
+      {"calc(10pt+2pt)", "Expression(Add(Literal(Length(10pt)), Literal(Length(2pt))))"},
+      {"calc(50%-1in)",
+       "Expression(Sub(Percentage(Percentage(50%)), Literal(Length(72pt))))"},
+      {"calc(10pt+)", "String(\"calc(10pt+)\")"},
+      {"calc(5\u00bdpt)", "String(\"calc(5\u00bdpt)\")"},
+      {"text\"with\\quotes'", "String(\"text\\\"with\\\\quotes'\")"},
+      {"a\u0301\u200b", "String(\"a\\u{301}\\u{200b}\")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_value(c.input).to_string(), c.expected) << c.input;
+}
+
+TEST(ParseValue, Colors) {
+  const Case cases[] = {
+      {"#FF000080", "Color(Color(#FF000080))"},
+      {"#ff0000", "Color(Color(#FF0000))"},
+      {"#+F+F+F", "Color(Color(#0F0F0F))"},
+      {"#00000000", "Color(Color(#00000000))"},
+      {"#aBcDeFff", "Color(Color(#ABCDEF))"},
+      {"#f00", "String(\"#f00\")"},
+      {"#FF00000", "String(\"#FF00000\")"},
+      {"#F+F+F+", "String(\"#F+F+F+\")"},
+      {"#-F0000", "String(\"#-F0000\")"},
+      {"# F0000", "String(\"# F0000\")"},
+      {"#0x1234", "String(\"#0x1234\")"},
+      {"#GG0000", "String(\"#GG0000\")"},
+      {"#\u00e9\u00e9\u00e9", "String(\"#\u00e9\u00e9\u00e9\")"},  // 7 bytes, no hex pairs
+      {"red", "Color(Color(#FF0000))"},
+      {"RED", "Color(Color(#FF0000))"},
+      {"green", "Color(Color(#00FF00))"},
+      {"Grey", "Color(Color(#808080))"},
+      {"orange", "Color(Color(#FFA500))"},
+      {"transparent", "Color(Color(#00000000))"},
+      {"blac\u212a", "Color(Color(#000000))"},  // KELVIN SIGN lower-cases to "k"
+      {"BLAC\u212a", "Color(Color(#000000))"},
+      {"r\u00e9d", "String(\"r\u00e9d\")"},
+      {"re", "String(\"re\")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_value(c.input).to_string(), c.expected) << c.input;
+  EXPECT_FALSE(parse_color(""));
+  EXPECT_EQ(parse_color("Fuchsia"), (Color{255, 0, 255, 255}));
+}
+
+TEST(ParseValue, Gradients) {
+  const std::string red = "Color(#FF0000)", blue = "Color(#0000FF)";
+  const auto stop = [](std::string_view offset, std::string_view color) {
+    return "ColorStop { offset: " + std::string(offset) + ", color: " + std::string(color) + " }";
+  };
+  const auto linear = [](std::string_view from, std::string_view to, std::string_view stops) {
+    return "Gradient(Linear { start_point: Point(" + std::string(from) + "), end_point: Point(" +
+           std::string(to) + "), color_stops: [" + std::string(stops) + "] })";
+  };
+  const std::string two = stop("0.0", red) + ", " + stop("1.0", blue);
+  const Case cases[] = {
+      {"linear-gradient(red,blue)", linear("50pt, 0pt", "50pt, 100pt", two)},
+      {"linear-gradient(90deg,red,blue)", linear("0pt, 50pt", "100pt, 50pt", two)},
+      {"linear-gradient(to right,red,blue)", linear("0pt, 50pt", "100pt, 50pt", two)},
+      {"linear-gradient(to  top , red , blue)", linear("50pt, 100pt", "50pt, 0pt", two)},
+      {"linear-gradient(to left,red,blue)", linear("100pt, 50pt", "0pt, 50pt", two)},
+      {"linear-gradient(to bottom,red,blue)", linear("50pt, 0pt", "50pt, 100pt", two)},
+      {"linear-gradient(45 deg,red)", linear("14.645pt, 85.355pt", "85.355pt, 14.645pt",
+                                             stop("0.5", red))},
+      {"  linear-gradient(nandeg,red,blue)  ", linear("0pt, 0pt", "0pt, 0pt", two)},
+      {"linear-gradient(red,#00+F+F,blue)",
+       linear("50pt, 0pt", "50pt, 100pt",
+              stop("0.0", red) + ", " + stop("0.5", "Color(#000F0F)") + ", " + stop("1.0", blue))},
+      {"radial-gradient(circle,red,green,blue)",
+       "Gradient(Radial { center: Point(50pt, 50pt), radius: 0.5, color_stops: [" +
+           stop("0.0", red) + ", " + stop("0.5", "Color(#00FF00)") + ", " + stop("1.0", blue) +
+           "] })"},
+      {"radial-gradient(red)",
+       "Gradient(Radial { center: Point(50pt, 50pt), radius: 0.5, color_stops: [" +
+           stop("0.5", red) + "] })"},
+      {"linear-gradient(90deg)", "String(\"linear-gradient(90deg)\")"},
+      {"linear-gradient(to right)", "String(\"linear-gradient(to right)\")"},
+      {"linear-gradient(to middle,red)", "String(\"linear-gradient(to middle,red)\")"},
+      {"linear-gradient(xdeg,red)", "String(\"linear-gradient(xdeg,red)\")"},
+      {"linear-gradient(red,nocolour)", "String(\"linear-gradient(red,nocolour)\")"},
+      {"linear-gradient(red,,blue)", "String(\"linear-gradient(red,,blue)\")"},
+      {"linear-gradient()", "String(\"linear-gradient()\")"},
+      {"linear-gradient(red", "String(\"linear-gradient(red\")"},
+      {"radial-gradient(circle)", "String(\"radial-gradient(circle)\")"},
+      {"conic-gradient(red,blue)", "String(\"conic-gradient(red,blue)\")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_value(c.input).to_string(), c.expected) << c.input;
+}
+
+TEST(ParseProperties, KeywordsTrimmingAndWords) {
+  const std::pair<std::vector<Attribute>, std::string> cases[] = {
+      {{{"width", "auto"}}, "width=Auto"},
+      {{{"width", " auto "}}, "width=Auto"},
+      {{{"width", "none"}}, "width=None"},
+      {{{"width", "from-parent()"}}, "width=Inherit"},
+      {{{"width", "from-nearest-specified-value()"}}, "width=Inherit"},
+      {{{"width", " from-parent()"}}, "width=String(\"from-parent()\")"},
+      {{{"font-size", "large"}}, "font-size=RelativeFontSize(Large)"},
+      {{{"font-size", "xx-small"}}, "font-size=RelativeFontSize(XxSmall)"},
+      {{{"font-size", " large"}}, "font-size=String(\"large\")"},
+      {{{"width", "large"}}, "width=String(\"large\")"},
+      {{{"width", ""}}, "width=String(\"\")"},
+      {{{"width", " \u2003 "}}, "width=String(\"\")"},
+      {{{"width", "\u00a010pt\u3000"}}, "width=Length(Length(10pt))"},  // Unicode trim
+      {{{"width", "10pt\u200b"}}, "width=String(\"10pt\\u{200b}\")"},    // ZWSP is no blank
+      {{{"width", "1pt 2pt"}}, "width=List([Length(Length(1pt)), Length(Length(2pt))])"},
+      {{{"text-align", "start end"}},
+       "text-align=List([String(\"start\"), String(\"end\")])"},
+      {{{"width", "calc(1pt + 2pt)"}},
+       "width=List([String(\"calc(1pt\"), String(\"+\"), String(\"2pt)\")])"},
+      {{{"background-image", "linear-gradient(to right, red, blue)"}},
+       "background-image=List([String(\"linear-gradient(to\"), String(\"right,\"), "
+       "String(\"red,\"), String(\"blue)\")])"},
+      {{{"id", "x"}, {"src", "a.png"}, {"master-name", "m"}, {"xmlfoo", "1pt"},
+        {"Font-Size", "1pt"}, {"font-size ", "1pt"}},
+       ""},
+      {{{"xml:lang", "en"}, {"opacity", "0.5"}},
+       "xml-lang=String(\"en\"); opacity=Number(0.5)"},
+      {{{"margin-top", "2pt"}, {"margin-top", "3pt"}}, "margin-top=Length(Length(3pt))"},
+      {{{"margin", "1pt"}, {"margin-top", "2pt"}},
+       "margin-bottom=Length(Length(1pt)); margin-left=Length(Length(1pt)); "
+       "margin-right=Length(Length(1pt)); margin-top=Length(Length(2pt))"},
+      {{{"margin-top", "2pt"}, {"margin", "1pt"}},
+       "margin-bottom=Length(Length(1pt)); margin-left=Length(Length(1pt)); "
+       "margin-right=Length(Length(1pt)); margin-top=Length(Length(1pt))"},
+  };
+  for (const auto& [attributes, expected] : cases)
+    EXPECT_EQ(dump_attributes(attributes), expected) << attributes.front().value;
+}
+
+// A very long value stays linear: every word is read once.
+TEST(ParseProperties, LongValuesReturnPromptly) {
+  std::string words;
+  for (int i = 0; i < 100000; ++i) words += "1pt ";
+  std::string chain = "calc(1pt";
+  for (int i = 0; i < 100000; ++i) chain += "+1pt";
+  chain += ")";
+  std::string nested = "calc(" + std::string(100000, '(') + "1pt" + std::string(100000, ')') + ")";
+
+  const auto start = std::chrono::steady_clock::now();
+  PropertyList list = testing::read_attributes(
+      {{"width", words}, {"height", chain}, {"min-width", nested}, {"margin", words},
+       {"font", words + "serif"}, {"background", words}, {"border", words}});
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(elapsed, std::chrono::seconds(5));
+
+  const auto* w = list.explicit_value(PropertyId::Width);
+  ASSERT_TRUE(w && w->is<PropertyValue::List>());
+  EXPECT_EQ(w->get_if<PropertyValue::List>()->size(), 100000u);
+  EXPECT_EQ(*list.explicit_value(PropertyId::Height), PropertyValue::string(chain));
+  EXPECT_EQ(*list.explicit_value(PropertyId::MinWidth), PropertyValue::string(nested));
+  EXPECT_EQ(*list.explicit_value(PropertyId::MarginLeft), PropertyValue(Length{1000}));
+  EXPECT_EQ(*list.explicit_value(PropertyId::FontSize), PropertyValue(Length{1000}));
+  EXPECT_EQ(*list.explicit_value(PropertyId::BorderTopWidth), PropertyValue(Length{1000}));
+}
+
+}  // namespace
+}  // namespace tolvar::model
