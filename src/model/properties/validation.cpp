@@ -169,12 +169,12 @@ Result<void> validate_enum(PropertyId id, const PropertyValue& value,
   std::string allowed = "Allowed enum values: [";
   for (size_t i = 0; i < codes.size(); ++i) {
     if (i > 0) allowed += ", ";
-    allowed += fmt_plain(static_cast<double>(codes[i]));
+    allowed += base::fmt_int(codes[i]);
   }
   allowed += ']';
   // The value is quoted as its bare code here, not in the PropertyValue form.
   return fail(TolvarError::PropertyValidation{std::string(property_name(id)),
-                                              fmt_plain(static_cast<double>(e->code)), std::move(allowed)});
+                                              base::fmt_int(e->code), std::move(allowed)});
 }
 
 Result<void> validate_properties(std::span<const PropertyList::Entry> slots) {

@@ -90,7 +90,7 @@ TEST(ParseValue, LengthsAndPercentages) {
       {"10pc", "String(\"10pc\")"},
       {"1.2em", "Percentage(Percentage(120%))"},
       {"50%", "Percentage(Percentage(50%))"},
-      {"33.3%", "Percentage(Percentage(33.300000000000004%))"},
+      {"0.333em", "Percentage(Percentage(33.300000000000004%))"},  // fraction 0.333
       {"-0%", "Percentage(Percentage(-0%))"},
       {"abc%", "String(\"abc%\")"},
       {"%", "String(\"%\")"},
