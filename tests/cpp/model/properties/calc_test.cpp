@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <string>
 
 #include "base/number_text.hpp"
+#include "base/unicode.hpp"
 
 namespace tolvar::model {
 namespace {
@@ -153,6 +155,91 @@ TEST(Calc, DepthLimit) {
   Expression copy = *r;
   EXPECT_EQ(copy, *r);
   EXPECT_EQ(copy.to_string().size(), r->to_string().size());
+}
+
+// The parser folds each operator chain in one pass. This is the plain recursive reading (split
+// at the last depth-0 operator, parse left then right, strip one pair of parentheses per
+// level); the two must agree on every text.
+Result<Expression> reference(std::string_view e, int level) {
+  e = base::trim_ws(e);
+  if (e.empty()) return parse_expression(e);
+  for (const std::string_view ops : {std::string_view("+-"), std::string_view("*/")}) {
+    std::ptrdiff_t depth = 0;
+    size_t last = std::string_view::npos;
+    for (size_t i = 0; i < e.size(); ++i) {
+      if (e[i] == '(') ++depth;
+      else if (e[i] == ')') --depth;
+      else if (depth == 0 && ops.find(e[i]) != std::string_view::npos) last = i;
+    }
+    if (last == std::string_view::npos) continue;
+    if (level + 1 > kMaxExpressionDepth) return fail(TolvarError::parse("Expression too deeply nested"));
+    auto left = reference(e.substr(0, last), level + 1);
+    if (!left) return left;
+    const char op = e[last];
+    const std::string_view right = base::trim_ws(e.substr(last + 1));
+    if (op == '+' || op == '-') {
+      auto r = reference(right, level + 1);
+      if (!r) return r;
+      return op == '+' ? Expression::add(*left, *r) : Expression::sub(*left, *r);
+    }
+    const auto f = base::parse_number_text(right);
+    if (!f) {
+      return fail(TolvarError::parse(std::string("Right side of ") + op +
+                                     " must be a number: " + std::string(right)));
+    }
+    if (op == '/' && *f == 0.0) return fail(TolvarError::parse("Division by zero"));
+    return op == '*' ? Expression::mul(*left, *f) : Expression::div(*left, *f);
+  }
+  if (e.size() > 1 && e.front() == '(' && e.back() == ')') {
+    if (level + 1 > kMaxExpressionDepth) return fail(TolvarError::parse("Expression too deeply nested"));
+    return reference(e.substr(1, e.size() - 2), level + 1);
+  }
+  return parse_expression(e);  // a percentage or a literal
+}
+
+// Mostly well-formed expressions, some with a stray piece, so that both trees and every error
+// path are compared.
+std::string random_expression(std::mt19937& rng, int depth) {
+  const auto pick = [&](std::initializer_list<std::string_view> from) {
+    return std::string(from.begin()[rng() % from.size()]);
+  };
+  std::string e;
+  const int terms = 1 + static_cast<int>(rng() % 4);
+  for (int i = 0; i < terms; ++i) {
+    if (i > 0) {
+      const std::string op = pick({"+", " - ", "*", " / ", "-"});
+      e += op;
+      if (op.find_first_of("*/") != std::string::npos) {
+        e += pick({"2", "0.5", "0", "-0", "nan", "1e3", "x", ""});
+        continue;
+      }
+    }
+    if (depth < 3 && rng() % 3 == 0) e += "(" + random_expression(rng, depth + 1) + ")";
+    else e += pick({"1pt", "3mm", "2.5in", "50%", "7%%", "1cm", "12", "\u00bdpt", "1e2pt", ""});
+  }
+  if (rng() % 4 == 0) {
+    const size_t at = rng() % (e.size() + 1);
+    e.insert(at, pick({"(", ")", "%", " ", "+", "x", "\u2003"}));
+  }
+  return e;
+}
+
+TEST(Calc, AgreesWithRecursiveReading) {
+  std::mt19937 rng(12345);
+  int trees = 0;
+  for (int n = 0; n < 20000; ++n) {
+    const std::string e = random_expression(rng, 0);
+    const auto want = reference(e, 0);
+    const auto got = parse_expression(base::trim_ws(e));
+    ASSERT_EQ(got.has_value(), want.has_value()) << e;
+    if (got) {
+      ASSERT_EQ(got->to_string(), want->to_string()) << e;
+      if (got->kind() != Expression::Kind::Literal) ++trees;
+    } else {
+      ASSERT_EQ(got.error().to_string(), want.error().to_string()) << e;
+    }
+  }
+  EXPECT_GT(trees, 2000);  // the generator must reach the interesting cases
 }
 
 TEST(Calc, LongInputReturnsPromptly) {
