@@ -26,7 +26,9 @@ public:
         Area a = Area::fresh(kind, 0, 0, 100000, 12000);
         a.content = std::move(content);
         const AreaId id = tree.add_area(std::move(a));
-        if (parent) EXPECT_EQ(tree.append_child(*parent, id), std::nullopt);
+        if (parent) {
+            EXPECT_EQ(tree.append_child(*parent, id), std::nullopt);
+        }
         return id;
     }
     AreaId text(AreaId parent, std::string s) {
