@@ -4,6 +4,7 @@
 // that users read. It expands no entities, reads no DTD and fetches nothing.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -109,8 +110,11 @@ class XmlAttributeIterator {
 
   std::string_view tag_;
   std::size_t pos_ = 0;
+  // The names seen so far, for the duplicate check; most tags fit the inline part.
   struct Seen { std::string_view name; std::size_t position; };
-  std::vector<Seen> seen_;
+  std::array<Seen, 8> seen_;
+  std::size_t seen_count_ = 0;
+  std::vector<Seen> seen_more_;
 };
 
 // Decodes the five predefined entities and character references of a raw attribute value and

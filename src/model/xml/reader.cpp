@@ -1,0 +1,307 @@
+#include "model/xml/reader.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "base/unicode.hpp"
+#include "base/utf8.hpp"
+#include "model/properties/validation.hpp"
+#include "model/properties/value_parser.hpp"
+#include "model/xml/pull_parser.hpp"
+#include "model/xml/references.hpp"
+
+namespace tolvar::model {
+
+SourceLocation location_at(std::string_view document, std::size_t offset) {
+  offset = std::min(offset, document.size());
+  const std::string_view before = document.substr(0, offset);
+  const std::size_t lf = before.rfind('\n');
+  std::size_t line_start = lf == std::string_view::npos ? 0 : lf + 1;
+  if (line_start == 0 && before.starts_with("\xEF\xBB\xBF")) line_start = 3;
+  const auto lines = static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::uint64_t column = 1 + base::count_chars(before.substr(line_start));
+  return SourceLocation{1 + lines, column};
+}
+
+namespace {
+
+// Prefix bindings with their scopes: each prefix maps to a stack of namespace names, and each
+// open element remembers how many bindings it pushed.
+class Namespaces {
+ public:
+  void bind(std::string_view prefix, std::string uri) {
+    bound_.emplace_back(prefix);
+    stacks_[bound_.back()].push_back(std::move(uri));
+  }
+  const std::string* lookup(std::string_view prefix) const {
+    auto it = stacks_.find(std::string(prefix));
+    return it == stacks_.end() || it->second.empty() ? nullptr : &it->second.back();
+  }
+  std::size_t mark() const { return bound_.size(); }
+  void release(std::size_t mark) {
+    while (bound_.size() > mark) {
+      stacks_[bound_.back()].pop_back();
+      bound_.pop_back();
+    }
+  }
+
+ private:
+  std::unordered_map<std::string, std::vector<std::string>> stacks_;
+  std::vector<std::string> bound_;
+};
+
+struct OpenElement {
+  std::size_t bindings_mark;
+  bool made_node;
+};
+
+// Appends decoded text to a capture with "&", "<" and ">" escaped again, so the captured markup
+// stays well-formed.
+void append_escaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+}
+
+class Reader {
+ public:
+  Reader(TreeBuilder builder, std::string_view document)
+      : b_(std::move(builder)),
+        doc_(document),
+        parser_(document),
+        entities_(predefined_entities()),
+        valid_utf8_(base::is_valid_utf8(document)) {
+    // Reserve the arena from the number of tags, so that it is not moved while it grows; the cap
+    // keeps a document of nothing but "<" from reserving far more than it could fill.
+    std::size_t tags = 0;
+    for (const char* p = document.data(), *end = p + document.size();
+         (p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p))));
+         ++p)
+      ++tags;
+    b_.nodes.reserve(b_.nodes.size() + std::min(tags / 2, document.size() / 64) + 16);
+  }
+
+  Result<FoTree> run() {
+    for (;;) {
+      auto event = parser_.next_event();
+      if (!event)
+        return fail(xml_error("XML parsing error: " + event.error()));
+      Result<void> r;
+      switch (event->kind) {
+        case XmlEventKind::StartTag: r = start_tag(event->name, event->text); break;
+        case XmlEventKind::EndTag: r = end_tag(event->name); break;
+        case XmlEventKind::Text: r = text(event->text); break;
+        case XmlEventKind::CData: r = cdata(event->text); break;
+        case XmlEventKind::EndOfInput: return finish();
+        default: break;  // comments, processing instructions and declarations
+      }
+      if (!r) return fail(std::move(r.error()));
+    }
+  }
+
+ private:
+  bool capturing() const { return b_.foreign_depth > 0; }
+
+  TolvarError xml_error(std::string message) const {
+    return TolvarError::XmlParse{std::move(message), std::nullopt,
+                                 location_at(doc_, parser_.position())};
+  }
+
+  // The UTF-8 error text of a piece, or nothing when it is valid.
+  std::optional<std::string> check(std::string_view piece) const {
+    if (valid_utf8_) return std::nullopt;
+    return base::check_utf8(piece);
+  }
+
+  void bind_namespaces(std::string_view tag) {
+    // Only tags that mention "xmlns" can bind anything; most do not.
+    if (tag.find("xmlns") == std::string_view::npos) return;
+    XmlAttributeIterator it(tag);
+    while (auto a = it.next()) {
+      if (!*a) continue;  // reported in the attribute step of a formatting object, if anywhere
+      const std::string_view name = (*a)->name;
+      std::string_view prefix;
+      if (name == "xmlns") prefix = {};
+      else if (name.starts_with("xmlns:")) prefix = name.substr(6);
+      else continue;
+      std::string uri;
+      if (append_attribute_value(uri, (*a)->value)) continue;
+      ns_.bind(prefix, std::move(uri));
+    }
+  }
+
+  void begin_capture_element(std::string_view tag) {
+    b_.foreign_buffer += '<';
+    b_.foreign_buffer += tag;
+    b_.foreign_buffer += '>';
+  }
+
+  Result<void> start_tag(std::string_view name, std::string_view tag) {
+    open_.push_back({ns_.mark(), false});
+    bind_namespaces(tag);
+    if (capturing()) {
+      begin_capture_element(tag);
+      ++b_.foreign_depth;
+      return {};
+    }
+    std::string_view prefix, local = name;
+    if (const std::size_t colon = name.find(':'); colon != std::string_view::npos) {
+      prefix = name.substr(0, colon);
+      local = name.substr(colon + 1);
+      if (auto e = check(prefix)) return fail(xml_error("Invalid UTF-8 in prefix: " + *e));
+      if (auto e = check(local)) return fail(xml_error("Invalid UTF-8 in local name: " + *e));
+    } else if (auto e = check(name)) {
+      return fail(xml_error("Invalid UTF-8 in element name: " + *e));
+    }
+    const std::string* uri = ns_.lookup(prefix);
+    if (uri == nullptr || *uri != kXslFoNamespace) {
+      if (b_.foreign_target) {
+        begin_capture_element(tag);
+        b_.foreign_depth = 1;
+      }
+      return {};
+    }
+    return formatting_object(local, tag);
+  }
+
+  Result<void> collect_attributes(std::string_view tag) {
+    attributes_used_ = 0;
+    XmlAttributeIterator it(tag);
+    while (auto a = it.next()) {
+      if (!*a) return fail(xml_error("Attribute parsing error: " + a->error().to_string()));
+      const std::string_view name = (*a)->name;
+      if (auto e = check(name)) return fail(xml_error("Invalid UTF-8 in attribute name: " + *e));
+      if (name.size() > 4 && name.starts_with("xmlns")) continue;
+      if (auto e = check((*a)->value))
+        return fail(xml_error("Attribute value decode error: cannot decode input using UTF-8: " + *e));
+      if (attributes_used_ == attributes_.size()) attributes_.emplace_back();
+      XmlAttribute& slot = attributes_[attributes_used_];
+      slot.name.assign(name);
+      slot.value.clear();
+      if (auto e = append_attribute_value(slot.value, (*a)->value))
+        return fail(xml_error("Attribute value decode error: " + *e));
+      ++attributes_used_;
+    }
+    return {};
+  }
+
+  Result<void> formatting_object(std::string_view local, std::string_view tag) {
+    if (auto r = collect_attributes(tag); !r) return r;
+    const std::span<const XmlAttribute> attrs(attributes_.data(), attributes_used_);
+    std::optional<std::string> id;
+    for (const XmlAttribute& a : attrs)
+      if (a.name == "id") {
+        id = a.value;
+        break;
+      }
+    PropertyList properties;
+    if (auto r = parse_properties(properties, attrs); !r) return r;
+    if (auto r = validate_properties(properties); !r) return r;
+    if (local == "root")
+      for (const XmlAttribute& a : attrs)
+        if (a.name == "xml:lang" || a.name == "xml-lang") {
+          b_.language = a.value;
+          break;
+        }
+    auto kind = node_kind_from_element(local, attrs, std::move(properties));
+    if (!kind) return fail(std::move(kind.error()));
+    FoNode node;
+    node.id = id;
+    node.kind = std::move(*kind);
+    const NodeId index = FoTree::add_node(b_.nodes, std::move(node));
+    if (id)
+      if (auto r = FoTree::register_id(b_.ids, std::move(*id), index); !r) return r;
+    if (b_.current)
+      if (auto r = FoTree::append_child(b_.nodes, *b_.current, index); !r)
+        return fail(TolvarError::generic(std::move(r.error())));
+    if (local == "instream-foreign-object") {
+      b_.foreign_target = index;
+      b_.foreign_buffer.clear();
+      b_.foreign_depth = 0;
+    }
+    b_.current = index;
+    open_.back().made_node = true;
+    return {};
+  }
+
+  Result<void> end_tag(std::string_view name) {
+    if (open_.empty()) return {};  // the parser matches end tags, so this does not happen
+    const OpenElement element = open_.back();
+    open_.pop_back();
+    if (capturing()) {
+      --b_.foreign_depth;
+      b_.foreign_buffer += "</";
+      b_.foreign_buffer += name;
+      b_.foreign_buffer += '>';
+    } else if (element.made_node) {
+      if (b_.foreign_target) b_.finish_foreign_object();
+      if (b_.current && *b_.current < b_.nodes.size()) b_.current = b_.nodes[*b_.current].parent;
+    }
+    ns_.release(element.bindings_mark);
+    return {};
+  }
+
+  Result<void> text(std::string_view run) {
+    if (capturing()) {
+      const std::string_view trimmed = base::trim_xml_ws(run);
+      if (trimmed.empty() || check(trimmed)) return {};
+      scratch_.clear();
+      if (append_resolved_references(scratch_, trimmed, entities_)) return {};
+      append_escaped(b_.foreign_buffer, scratch_);
+      return {};
+    }
+    if (auto e = check(run)) return fail(xml_error("Invalid UTF-8 in text: " + *e));
+    std::string_view decoded = run;
+    if (run.find('&') != std::string_view::npos) {
+      scratch_.clear();
+      if (auto message = append_resolved_references(scratch_, run, entities_))
+        return fail(TolvarError::EntityResolution{std::move(*message),
+                                                  location_at(doc_, parser_.position())});
+      decoded = scratch_;
+    }
+    const std::string_view trimmed = base::trim_ws(decoded);
+    if (!trimmed.empty()) b_.add_text(std::string(trimmed));
+    return {};
+  }
+
+  Result<void> cdata(std::string_view content) {
+    if (capturing()) return {};
+    if (auto e = check(content)) return fail(xml_error("Invalid UTF-8 in CDATA: " + *e));
+    if (!content.empty()) b_.add_text(std::string(content));
+    return {};
+  }
+
+  Result<FoTree> finish() {
+    FoTree tree;
+    tree.nodes = std::move(b_.nodes);
+    tree.language = std::move(b_.language);
+    tree.ids = std::move(b_.ids);
+    return tree;
+  }
+
+  TreeBuilder b_;
+  std::string_view doc_;
+  XmlPullParser parser_;
+  EntityTable entities_;
+  bool valid_utf8_;
+  Namespaces ns_;
+  std::vector<OpenElement> open_;
+  std::vector<XmlAttribute> attributes_;  // reused from tag to tag
+  std::size_t attributes_used_ = 0;
+  std::string scratch_;
+};
+
+}  // namespace
+
+Result<FoTree> parse_fo_document(TreeBuilder builder, std::string_view document) {
+  return Reader(std::move(builder), document).run();
+}
+
+}  // namespace tolvar::model
