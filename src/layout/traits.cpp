@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "layout/value_access.hpp"
+#include "layout/fo_access.hpp"
 
 namespace tolvar::layout {
 

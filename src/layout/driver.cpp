@@ -1,0 +1,82 @@
+#include "layout/driver.hpp"
+
+#include "layout/flow.hpp"
+#include "layout/fo_access.hpp"
+#include "layout/page.hpp"
+
+namespace tolvar::layout {
+
+model::TolvarError node_not_found(NodeId node) {
+  return model::TolvarError::generic("Node Node(" + decimal_text(node) + ") not found");
+}
+
+Result<void> link(AreaTree& areas, AreaId parent, AreaId child) {
+  if (auto msg = areas.append_child(parent, child)) return model::fail(model::TolvarError::generic(*msg));
+  return {};
+}
+
+Result<AreaId> add_linked(AreaTree& areas, Area area, std::optional<AreaId> parent) {
+  AreaId id = areas.add_area(std::move(area));
+  if (parent)
+    if (auto r = link(areas, *parent, id); !r) return model::fail(r.error());
+  return id;
+}
+
+Result<std::optional<AreaId>> layout_node(const LayoutContext& context, const model::FoTree& tree,
+                                          NodeId node, AreaTree& areas,
+                                          std::optional<AreaId> parent, LayoutState& state,
+                                          MarkerMap& markers) {
+  if (node >= tree.nodes.size()) return model::fail(node_not_found(node));
+  const model::FoNode& n = tree.nodes[node];
+  switch (kind(n)) {
+    case K::Root:
+    case K::BlockContainer:
+      // No area of their own: the children behave as if they stood in their place. The depth
+      // is bounded by the reader's nesting limit.
+      for (auto c = n.first_child; c; c = tree.nodes[*c].next_sibling) {
+        auto r = layout_node(context, tree, *c, areas, parent, state, markers);
+        if (!r) return r;
+      }
+      return std::optional<AreaId>{};
+    case K::PageSequence: {
+      auto r = layout_page_sequence(context, tree, node, areas, state, markers);
+      if (!r) return model::fail(r.error());
+      return std::optional<AreaId>{*r};
+    }
+    case K::Flow: {
+      auto r = layout_flow_outside_page(context, tree, node, areas, parent, state, markers);
+      if (!r) return model::fail(r.error());
+      return std::optional<AreaId>{*r};
+    }
+    case K::Float:
+      return layout_float_outside_flow(context, tree, node, areas, parent, state, markers);
+    case K::ListBlock:
+    case K::Table:
+    case K::ExternalGraphic:
+      // Lists, tables and external graphics have no layout yet: they make nothing.
+      return std::optional<AreaId>{};
+    default:
+      return std::optional<AreaId>{};
+  }
+}
+
+Result<AreaTree> layout(const LayoutContext& context, const model::FoTree& tree) {
+  AreaTree areas;
+  LayoutState state;
+  MarkerMap markers;
+  if (!tree.nodes.empty()) {
+    auto r = layout_node(context, tree, 0, areas, std::nullopt, state, markers);
+    if (!r) return model::fail(r.error());
+  }
+  // Citations are resolved only now, so they may cite what comes later in the document.
+  for (const PendingCitation& c : state.pending_citations) {
+    if (c.area >= areas.areas.size()) continue;
+    auto it = state.id_pages.find(c.ref_id);
+    areas.areas[c.area].content =
+        AreaContent::text(it != state.id_pages.end() ? decimal_text(it->second) : std::string("??"));
+  }
+  areas.id_pages = std::move(state.id_pages);
+  return areas;
+}
+
+}  // namespace tolvar::layout
