@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "base/number_text.hpp"
+
 namespace tolvar::layout {
 
 AreaId AreaTree::add_area(Area area) {
@@ -11,8 +13,13 @@ AreaId AreaTree::add_area(Area area) {
 }
 
 std::optional<std::string> AreaTree::append_child(AreaId parent, AreaId child) {
-  if (child >= areas.size()) return "Child area " + decimal_text(child) + " does not exist";
-  if (parent >= areas.size()) return "Parent area " + decimal_text(parent) + " does not exist";
+  auto missing = [](const char* which, AreaId id) {
+    std::string m = which;
+    base::append_uint(m, id);
+    return m + " does not exist";
+  };
+  if (child >= areas.size()) return missing("Child area ", child);
+  if (parent >= areas.size()) return missing("Parent area ", parent);
   // The layout never makes a cycle or moves an area; one would make the writers loop forever.
   assert(child != parent && !areas[child].parent);
   if (last_child_.size() < areas.size()) last_child_.resize(areas.size());

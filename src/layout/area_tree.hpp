@@ -2,7 +2,6 @@
 // rectangles linked by index into one tree per page.
 #pragma once
 
-#include <charconv>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -16,13 +15,6 @@
 namespace tolvar::layout {
 
 using AreaId = std::uint64_t;
-
-// Plain decimal text of an id or a page number.
-inline std::string decimal_text(std::uint64_t n) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, n);
-  return std::string(buf, r.ptr);
-}
 
 enum class AreaKind : std::uint8_t {
   Page = 0,

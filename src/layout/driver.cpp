@@ -1,5 +1,7 @@
 #include "layout/driver.hpp"
 
+#include "base/number_text.hpp"
+
 #include "layout/flow.hpp"
 #include "layout/fo_access.hpp"
 #include "layout/page.hpp"
@@ -7,7 +9,9 @@
 namespace tolvar::layout {
 
 model::TolvarError node_not_found(NodeId node) {
-  return model::TolvarError::generic("Node Node(" + decimal_text(node) + ") not found");
+  std::string m = "Node Node(";
+  base::append_uint(m, node);
+  return model::TolvarError::generic(m + ") not found");
 }
 
 Result<void> link(AreaTree& areas, AreaId parent, AreaId child) {
@@ -72,8 +76,10 @@ Result<AreaTree> layout(const LayoutContext& context, const model::FoTree& tree)
   for (const PendingCitation& c : state.pending_citations) {
     if (c.area >= areas.areas.size()) continue;
     auto it = state.id_pages.find(c.ref_id);
-    areas.areas[c.area].content =
-        AreaContent::text(it != state.id_pages.end() ? decimal_text(it->second) : std::string("??"));
+    std::string shown;
+    if (it != state.id_pages.end()) base::append_uint(shown, it->second);
+    else shown = "??";
+    areas.areas[c.area].content = AreaContent::text(std::move(shown));
   }
   areas.id_pages = std::move(state.id_pages);
   return areas;

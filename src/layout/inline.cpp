@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/number_text.hpp"
+
 #include "layout/fo_access.hpp"
 
 namespace tolvar::layout {
@@ -128,7 +130,9 @@ Result<bool> layout_block_child(const model::FoTree& tree, NodeId child, AreaTre
       return inline_children(tree, n, areas, f, t, indent);
     }
     case K::PageNumber: {
-      auto r = run(own_traits(n), decimal_text(state.page_counter));
+      std::string number;
+      base::append_uint(number, state.page_counter);
+      auto r = run(own_traits(n), std::move(number));
       if (!r) return model::fail(r.error());
       return true;
     }

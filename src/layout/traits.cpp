@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/int_math.hpp"
+
 #include "layout/fo_access.hpp"
 
 namespace tolvar::layout {
@@ -14,14 +16,6 @@ using model::PropertyValue;
 namespace {
 
 constexpr Color kBlack{0, 0, 0, 255};
-
-// D12: a float to 32-bit conversion that truncates toward zero and saturates; NaN gives 0.
-std::int32_t trunc_sat(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return static_cast<std::int32_t>(v);
-}
 
 BorderStyle side_style(const PropertyList& list, PropertyId id) {
   auto v = lookup(list, id);
@@ -75,7 +69,7 @@ std::optional<std::int32_t> resolve_font_size(const PropertyList& list,
           base = resolve_font_size(*parent, *pv).value_or(12000);
       }
       double b = base;
-      return trunc_sat(*k == R::Larger ? b * 1.2 : b / 1.2);
+      return base::trunc_sat_i32(*k == R::Larger ? b * 1.2 : b / 1.2);
     }
     case R::XxSmall: return 9000;
     case R::XSmall: return 10000;
@@ -198,7 +192,7 @@ AreaTraits AreaTraits::from_properties(const PropertyList& list) {
     } else if (auto n = as_number(*v)) {
       // The raw font-size value counts here, not the resolved size.
       double f = get_length(list, PropertyId::FontSize).value_or(12000);
-      t.line_height = trunc_sat(*n * f);
+      t.line_height = base::trunc_sat_i32(*n * f);
     }
   }
   t.letter_spacing = get_length(list, PropertyId::LetterSpacing);
