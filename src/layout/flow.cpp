@@ -131,7 +131,7 @@ std::int32_t clear_floats(const FloatLists& lists, ClearValue code, std::int32_t
 
 std::int32_t float_width(const model::FoTree& tree, NodeId node, std::int32_t available_width) {
   if (node < tree.nodes.size()) {
-    for (auto c = tree.nodes[node].first_child; c; c = tree.nodes[*c].next_sibling) {
+    for (auto c = tree.nodes[node].first_child; c && *c < tree.nodes.size(); c = tree.nodes[*c].next_sibling) {
       const model::FoNode& child = tree.nodes[*c];
       const model::PropertyList* list = properties(child);
       if (!list) continue;

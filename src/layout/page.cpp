@@ -12,10 +12,10 @@ namespace {
 // Finds the simple-page-master among the layout-master-sets that are children of node 0.
 const model::FoNode* find_master(std::string_view name, const model::FoTree& tree) {
   if (tree.nodes.empty()) return nullptr;
-  for (auto s = tree.nodes[0].first_child; s; s = tree.nodes[*s].next_sibling) {
+  for (auto s = tree.nodes[0].first_child; s && *s < tree.nodes.size(); s = tree.nodes[*s].next_sibling) {
     const model::FoNode& set = tree.nodes[*s];
     if (kind(set) != K::LayoutMasterSet) continue;
-    for (auto m = set.first_child; m; m = tree.nodes[*m].next_sibling) {
+    for (auto m = set.first_child; m && *m < tree.nodes.size(); m = tree.nodes[*m].next_sibling) {
       const model::FoNode& master = tree.nodes[*m];
       if (kind(master) != K::SimplePageMaster) continue;
       const std::string* mn = master_name(master);
@@ -52,7 +52,7 @@ PageGeometry PageGeometry::from_master(std::string_view master_reference,
   const std::int32_t mr = length_or(*master, PropertyId::MarginRight, 72000);
 
   std::int32_t bmt = 0, bmb = 0, bml = 0, bmr = 0, eb = 0, ea = 0, es = 0, ee = 0;
-  for (auto c = master->first_child; c; c = tree.nodes[*c].next_sibling) {
+  for (auto c = master->first_child; c && *c < tree.nodes.size(); c = tree.nodes[*c].next_sibling) {
     const model::FoNode& r = tree.nodes[*c];
     switch (kind(r)) {  // the last region of each kind counts
       case K::RegionBody:
@@ -102,7 +102,7 @@ Result<AreaId> layout_page_sequence(const LayoutContext& context, const model::F
 
   // The last flow whatever its name, and the last static content of each region name.
   std::optional<NodeId> flow;
-  for (auto c = seq.first_child; c; c = tree.nodes[*c].next_sibling)
+  for (auto c = seq.first_child; c && *c < tree.nodes.size(); c = tree.nodes[*c].next_sibling)
     if (kind(tree.nodes[*c]) == K::Flow) flow = *c;
 
   markers.clear();

@@ -70,6 +70,14 @@ TEST(Layout, NodeOutsideTheTreeIsAnError) {
   ASSERT_FALSE(b);
   EXPECT_EQ(b.error().to_string(), "Node Node(99) not found");
 
+  // Links that the page-sequence only searches end the search instead.
+  model::FoTree no_flow = build(root({masters({master("m")}), sequence("m", {flow({block()})})}));
+  no_flow.nodes[1].first_child = 99;  // the master set
+  no_flow.nodes[3].first_child = 98;  // the page-sequence
+  auto n = layout(LayoutContext::make(), no_flow);
+  ASSERT_TRUE(n);
+  EXPECT_EQ(dump_pages(*n), "Page 0 0 595276 841890\n");
+
   // Linking under an area that does not exist.
   model::FoTree flow_only = build(flow({block()}));
   auto f = layout_node(LayoutContext::make(), flow_only, 0, areas, AreaId{42}, state, markers);
