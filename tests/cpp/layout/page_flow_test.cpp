@@ -17,7 +17,8 @@ TEST(PageGeometry, FromMaster) {
     const char* name;
     N master;
     Rect body;
-    std::optional<Rect> before, after, start, end;
+    std::optional<Rect> before = std::nullopt, after = std::nullopt, start = std::nullopt,
+                        end = std::nullopt;
     std::int32_t w = 595276, h = 841890;
   };
   const PropertyValue mm20 = model::Length{56693};
@@ -53,10 +54,10 @@ TEST(PageGeometry, FromMaster) {
     model::FoTree tree = build(root({masters({c.master})}));
     PageGeometry g = PageGeometry::from_master("m", tree, 595276, 841890);
     EXPECT_EQ(g.body, c.body);
-    if (c.before) EXPECT_EQ(g.before, *c.before);
-    if (c.after) EXPECT_EQ(g.after, *c.after);
-    if (c.start) EXPECT_EQ(g.start, *c.start);
-    if (c.end) EXPECT_EQ(g.end, *c.end);
+    if (c.before) { EXPECT_EQ(g.before, *c.before); }
+    if (c.after) { EXPECT_EQ(g.after, *c.after); }
+    if (c.start) { EXPECT_EQ(g.start, *c.start); }
+    if (c.end) { EXPECT_EQ(g.end, *c.end); }
     EXPECT_EQ(g.page_width, c.w);
     EXPECT_EQ(g.page_height, c.h);
   }

@@ -1,0 +1,136 @@
+// Whole documents read from XSL-FO text and laid out: the rules seen through real attribute
+// values (units, shorthands, keywords as the reader gives them).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fo_builder.hpp"
+#include "model/xml/reader.hpp"
+
+namespace tolvar::layout {
+namespace {
+
+using testing::dump_pages;
+
+constexpr std::string_view kHead =
+    R"(<fo:root xmlns:fo="http://www.w3.org/1999/XSL/Format">)";
+
+model::FoTree read(const std::string& body) {
+  std::string doc = std::string(kHead) + body + "</fo:root>";
+  auto tree = model::parse_fo_document(model::TreeBuilder{}, doc);
+  if (!tree) throw std::runtime_error(tree.error().to_string());
+  return std::move(*tree);
+}
+
+std::string lay(const std::string& body) {
+  auto areas = layout(LayoutContext::make(), read(body));
+  if (!areas) throw std::runtime_error(areas.error().to_string());
+  return dump_pages(*areas);
+}
+
+// One page 400pt x 300pt without margins, flow attributes and content given.
+std::string page(const std::string& flow_attrs, const std::string& content) {
+  return R"(<fo:layout-master-set><fo:simple-page-master master-name="p" page-width="400pt" )"
+         R"(page-height="300pt"><fo:region-body/></fo:simple-page-master></fo:layout-master-set>)"
+         R"(<fo:page-sequence master-reference="p"><fo:flow flow-name="xsl-region-body" )" +
+         flow_attrs + ">" + content + "</fo:flow></fo:page-sequence>";
+}
+
+std::string inside_body(const std::string& dump) {
+  return dump.substr(dump.find('\n', dump.find("RegionBody")) + 1);
+}
+
+TEST(Document, PageGeometry) {
+  EXPECT_EQ(lay(R"(<fo:layout-master-set><fo:simple-page-master master-name="a4" page-width="210mm"
+                   page-height="297mm" margin="20mm"><fo:region-body/></fo:simple-page-master>
+                   </fo:layout-master-set><fo:page-sequence master-reference="a4">
+                   <fo:flow flow-name="xsl-region-body"/></fo:page-sequence>)"),
+            "Page 0 0 595276 841890\n"
+            "  RegionBody 56693 56693 481890 728504\n");
+  EXPECT_EQ(lay(R"(<fo:layout-master-set><fo:simple-page-master master-name="m" margin-top="auto">
+                   <fo:region-body margin-left="1in"/><fo:region-before extent="36pt"/>
+                   </fo:simple-page-master></fo:layout-master-set>
+                   <fo:page-sequence master-reference="m"><fo:flow flow-name="x"/></fo:page-sequence>
+                   <fo:page-sequence master-reference="unknown"><fo:flow flow-name="x"/>
+                   </fo:page-sequence>)"),
+            "Page 0 0 595276 841890\n"
+            "  RegionBody 72000 108000 523276 733890\n"
+            "Page 0 0 595276 841890\n"
+            "  RegionBody 72000 72000 451276 697890\n");
+}
+
+TEST(Document, BlocksColumnsAndFloats) {
+  EXPECT_EQ(inside_body(lay(page(R"(column-count="2" column-gap="0pt")",
+                                 R"(<fo:block line-height="40pt"/><fo:block line-height="40pt"/>
+                                    <fo:block line-height="40pt" break-before="page"/>
+                                    <fo:block line-height="2.5" font-size="100pt"/>)"))),
+            "    Block 0 0 200000 40000\n"
+            "    Block 0 40000 200000 40000\n"
+            "    Block 200000 0 200000 40000\n"
+            "    Block 200000 40000 200000 250000\n");
+  EXPECT_EQ(inside_body(lay(page("",
+                                 R"(<fo:float float="left"><fo:block width="100pt" line-height="50pt"/>
+                                    </fo:float><fo:block space-before="6pt" start-indent="20pt"
+                                    end-indent="10pt" text-indent="5pt">Hello <fo:inline
+                                    color="red">world</fo:inline></fo:block>
+                                    <fo:block clear="both">below</fo:block>
+                                    <fo:float float="none"><fo:block>spliced</fo:block></fo:float>)"))),
+            "    Float 0 0 100000 50000\n"
+            "      Block 0 0 100000 50000\n"
+            "    Block 120000 6000 270000 12000\n"
+            "      Text 5000 0 265000 12000 'Hello'\n"
+            "      Text 0 0 270000 12000 'world'\n"
+            "    Block 0 50000 400000 12000\n"
+            "      Text 0 0 400000 12000 'below'\n"
+            "    Block 0 62000 400000 12000\n"
+            "      Text 0 0 400000 12000 'spliced'\n");
+}
+
+TEST(Document, InlineContent) {
+  std::string d = inside_body(lay(page("", R"(
+      <fo:block id="b1" start-indent="300pt">A<fo:leader leader-pattern="dots"/></fo:block>
+      <fo:block><fo:basic-link internal-destination="b1" external-destination="http://x">go
+        </fo:basic-link> <fo:page-number/> <fo:page-number-citation ref-id="b2"/>
+        <fo:page-number-citation ref-id="nope"/></fo:block>
+      <fo:block id="b2"/>)")));
+  EXPECT_EQ(d,
+            "    Block 300000 0 100000 12000\n"
+            "      Text 0 0 100000 12000 'A'\n"
+            "      Text 0 0 100000 12000 '....................'\n"
+            "    Block 0 12000 400000 12000\n"
+            "      Text 0 0 400000 12000 'go'\n"
+            "      Text 0 0 400000 12000 '1'\n"
+            "      Text 0 0 400000 12000 '1'\n"
+            "      Text 0 0 400000 12000 '?\?'\n"
+            "    Block 0 24000 400000 12000\n");
+}
+
+// Nested elements at the reader's limit of 1000 levels.
+std::string nested(int levels, const char* open, const char* close, const std::string& inner) {
+  std::string s;
+  for (int i = 0; i < levels; ++i) s += open;
+  s += inner;
+  for (int i = 0; i < levels; ++i) s += close;
+  return s;
+}
+
+TEST(Document, ReadersNestingLimitLaysOutWithinTheStack) {
+  // root + 996 block-containers + page-sequence + flow + block = 1000 levels.
+  std::string seq = R"(<fo:page-sequence master-reference="x"><fo:flow flow-name="b">)"
+                    R"(<fo:block>deep</fo:block></fo:flow></fo:page-sequence>)";
+  std::string d = lay(nested(996, "<fo:block-container>", "</fo:block-container>", seq));
+  EXPECT_NE(d.find("'deep'"), std::string::npos);
+  // root + page-sequence + flow + block + 996 inlines = 1000 levels.
+  std::string inl = nested(996, "<fo:inline>", "</fo:inline>", "deep");
+  d = lay(R"(<fo:page-sequence master-reference="x"><fo:flow flow-name="b"><fo:block>)" + inl +
+          "</fo:block></fo:flow></fo:page-sequence>");
+  EXPECT_NE(d.find("'deep'"), std::string::npos);
+  // root + page-sequence + flow + 996 floats on no side + block = 1000 levels.
+  std::string fl = nested(996, "<fo:float>", "</fo:float>", "<fo:block/>");
+  d = lay(R"(<fo:page-sequence master-reference="x"><fo:flow flow-name="b">)" + fl +
+          "</fo:flow></fo:page-sequence>");
+  EXPECT_NE(d.find("    Block 0 0 451276 12000"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tolvar::layout
