@@ -279,13 +279,13 @@ std::optional<std::expected<XmlRawAttribute, XmlAttributeError>> XmlAttributeIte
   if (pos_ == len) return fail({K::KeyWithoutEquals, len}, len);
   if (tag_[pos_] != '=') return fail({K::KeyWithoutEquals, pos_}, pos_);  // resume at that byte
   ++pos_;
-  const Seen* previous = nullptr;
+  std::optional<std::size_t> previous;
   for (std::size_t i = 0; i < seen_count_ && !previous; ++i)
-    if (seen_[i].name == key) previous = &seen_[i];
-  for (std::size_t i = 0; i < seen_more_.size() && !previous; ++i)
-    if (seen_more_[i].name == key) previous = &seen_more_[i];
+    if (seen_[i].name == key) previous = seen_[i].position;
+  if (!previous && !seen_more_.empty())
+    if (auto it = seen_more_.find(key); it != seen_more_.end()) previous = it->second;
   if (previous) {
-    XmlAttributeError dup{K::Duplicate, key_at, previous->position};
+    XmlAttributeError dup{K::Duplicate, key_at, *previous};
     auto v = value();  // skip the duplicate's value, then go on as after that value
     if (!v) {
       const std::size_t resume = v.error().kind == K::Unquoted ? resume_after_unquoted() : len;
@@ -294,7 +294,7 @@ std::optional<std::expected<XmlRawAttribute, XmlAttributeError>> XmlAttributeIte
     return std::unexpected(dup);
   }
   if (seen_count_ < seen_.size()) seen_[seen_count_++] = {key, key_at};
-  else seen_more_.push_back({key, key_at});
+  else seen_more_.emplace(key, key_at);
   auto v = value();
   if (!v) return fail(v.error(), v.error().kind == K::Unquoted ? resume_after_unquoted() : len);
   return XmlRawAttribute{key, *v, key_at};

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tolvar::model {
@@ -110,11 +111,12 @@ class XmlAttributeIterator {
 
   std::string_view tag_;
   std::size_t pos_ = 0;
-  // The names seen so far, for the duplicate check; most tags fit the inline part.
+  // The names seen so far, for the duplicate check: most tags fit the inline part; the map
+  // keeps a tag with thousands of attributes from costing quadratic time.
   struct Seen { std::string_view name; std::size_t position; };
   std::array<Seen, 8> seen_;
   std::size_t seen_count_ = 0;
-  std::vector<Seen> seen_more_;
+  std::unordered_map<std::string_view, std::size_t> seen_more_;
 };
 
 // Decodes the five predefined entities and character references of a raw attribute value and

@@ -80,11 +80,7 @@ class Reader {
         valid_utf8_(base::is_valid_utf8(document)) {
     // Reserve the arena from the number of tags, so that it is not moved while it grows; the cap
     // keeps a document of nothing but "<" from reserving far more than it could fill.
-    std::size_t tags = 0;
-    for (const char* p = document.data(), *end = p + document.size();
-         (p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p))));
-         ++p)
-      ++tags;
+    const auto tags = static_cast<std::size_t>(std::count(document.begin(), document.end(), '<'));
     b_.nodes.reserve(b_.nodes.size() + std::min(tags / 2, document.size() / 64) + 16);
   }
 

@@ -168,6 +168,20 @@ TEST(XmlAttributeIterator, ResumesAfterErrorsWhenAsked) {
   for (const Case& c : cases) EXPECT_EQ(attributes(c.tag, true), c.expected) << c.tag;
 }
 
+TEST(XmlAttributeIterator, ManyAttributesStayLinear) {
+  std::string tag = "a";
+  for (int i = 0; i < 100000; ++i) tag += " k" + std::to_string(i) + "=''";
+  tag += " k99999=''";
+  XmlAttributeIterator it(tag);
+  std::size_t n = 0;
+  std::optional<std::expected<XmlRawAttribute, XmlAttributeError>> a;
+  while ((a = it.next()) && *a) ++n;
+  EXPECT_EQ(n, 100000u);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->error().kind, XmlAttributeError::Kind::Duplicate);
+  EXPECT_EQ(a->error().previous, tag.rfind(" k99999=''", tag.size() - 11) + 1);
+}
+
 TEST(AttributeValueDecoding, ValuesAndErrorTexts) {
   struct Case { std::string raw; std::string expected; };
   const Case cases[] = {

@@ -413,6 +413,27 @@ TEST(ReadFoDocument, MalformedInputNeverCrashes) {
   EXPECT_FALSE(read(deep));
 }
 
+// Inputs built to make some step quadratic read promptly.
+TEST(ReadFoDocument, LargeTagsAndManyBindingsStayLinear) {
+  const auto start = std::chrono::steady_clock::now();
+  std::string many = "<fo:root " + kFoNs + "><fo:block";
+  for (int i = 0; i < 100000; ++i) many += " x" + std::to_string(i) + "='1'";
+  many += "/></fo:root>";
+  EXPECT_EQ(outcome(many), "root[block]");
+
+  std::string bindings = "<fo:root " + kFoNs + ">";
+  for (int level = 0; level < 900; ++level) {
+    bindings += "<fo:wrapper";
+    for (int i = 0; i < 100; ++i) bindings += " xmlns:p" + std::to_string(i) + "='u'";
+    bindings += ">";
+  }
+  for (int i = 0; i < 20000; ++i) bindings += "<p7:x/><fo:block/>";
+  auto r = read(bindings);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->nodes.size(), 1u + 900u + 20000u);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
 // Reading speed against a plain scan of the same bytes: figures only, no assertion on time.
 // Run with --gtest_also_run_disabled_tests --gtest_filter='*ReadingSpeed*'.
 TEST(ReadFoDocument, DISABLED_ReadingSpeed) {
