@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "fo_builder.hpp"
+#include "model/xml/reader.hpp"
 
 namespace tolvar::layout {
 namespace {
@@ -85,6 +86,23 @@ TEST(Layout, NodeOutsideTheTreeIsAnError) {
   EXPECT_EQ(f.error().to_string(), "Parent area 42 does not exist");
 }
 
+TEST(Layout, CitationsWaitWithZeroUntilTheEnd) {
+  model::FoTree tree = build(flow({block({}, {citation("x")})}));
+  AreaTree areas;
+  LayoutState state;
+  MarkerMap markers;
+  auto r = layout_node(LayoutContext::make(), tree, 0, areas, std::nullopt, state, markers);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(state.pending_citations.size(), 1u);
+  EXPECT_EQ(state.pending_citations[0].ref_id, "x");
+  EXPECT_EQ(*areas.areas[state.pending_citations[0].area].content.as_text(), "0");
+  // Content laid out outside any page registers the number of the page to come.
+  model::FoTree under_root = build(root({flow({block().with_id("late")})}));
+  auto u = layout(LayoutContext::make(), under_root);
+  ASSERT_TRUE(u);
+  EXPECT_EQ(u->id_pages.at("late"), 1u);
+}
+
 // Nests `depth` nodes made by `wrap` around `inner`.
 N nest(int depth, N inner, const std::function<N(N)>& wrap) {
   for (int i = 0; i < depth; ++i) inner = wrap(std::move(inner));
@@ -110,17 +128,22 @@ TEST(Layout, ThousandLevelsOfNesting) {
   EXPECT_NE(dump_pages(t3).find("    Block 0 0 451276 12000\n"), std::string::npos);
 }
 
-// Lays out a flow of n blocks and returns the seconds taken by the layout alone.
+// Lays out a flow of n blocks read from XSL-FO text; returns the seconds taken by the layout.
 double time_blocks(int n) {
-  std::vector<N> blocks;
-  blocks.reserve(n);
+  std::string doc = R"(<fo:root xmlns:fo="http://www.w3.org/1999/XSL/Format">)"
+                    R"(<fo:page-sequence master-reference="m"><fo:flow flow-name="b">)";
   for (int i = 0; i < n; ++i)
-    blocks.push_back(block({{P::SpaceBefore, pt(1)}}, {text("Block text"), el(T::Inline, {}, {text("x")})}));
-  model::FoTree tree = build(root({sequence("none", {flow(std::move(blocks))})}));
+    doc += R"(<fo:block space-before="1pt">Block text <fo:inline color="red">x</fo:inline>)"
+           "</fo:block>";
+  doc += "</fo:flow></fo:page-sequence></fo:root>";
+  auto tree = model::parse_fo_document(model::TreeBuilder{}, doc);
+  EXPECT_TRUE(tree);
+  if (!tree) return 0;
   auto start = std::chrono::steady_clock::now();
-  auto r = layout(LayoutContext::make(), tree);
+  auto r = layout(LayoutContext::make(), *tree);
   auto end = std::chrono::steady_clock::now();
   EXPECT_TRUE(r);
+  EXPECT_EQ(r->areas.size(), std::size_t(3 * n + 2));
   return std::chrono::duration<double>(end - start).count();
 }
 
