@@ -31,6 +31,10 @@ inline const std::string* master_reference(const model::FoNode& n) {
   const auto* f = n.kind.get<model::PageSequenceFields>();
   return f ? &f->master_reference : nullptr;
 }
+inline const std::string* flow_name(const model::FoNode& n) {
+  const auto* f = n.kind.get<model::FlowNameFields>();
+  return f ? &f->flow_name : nullptr;
+}
 inline const std::string* internal_destination(const model::FoNode& n) {
   const auto* f = n.kind.get<model::LinkFields>();
   return f && f->internal_destination ? &*f->internal_destination : nullptr;

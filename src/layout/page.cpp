@@ -84,6 +84,26 @@ PageGeometry PageGeometry::from_master(std::string_view master_reference,
   return g;
 }
 
+PageContent PageContent::choose(const model::FoTree& tree, NodeId page_sequence) {
+  PageContent pc;
+  if (page_sequence >= tree.nodes.size()) return pc;
+  for (auto c = tree.nodes[page_sequence].first_child; c && *c < tree.nodes.size();
+       c = tree.nodes[*c].next_sibling) {
+    const model::FoNode& n = tree.nodes[*c];
+    if (kind(n) == K::Flow) {
+      pc.flow = *c;
+    } else if (kind(n) == K::StaticContent) {
+      const std::string* name = flow_name(n);
+      if (!name) continue;
+      if (*name == "xsl-region-before") pc.before = *c;
+      else if (*name == "xsl-region-after") pc.after = *c;
+      else if (*name == "xsl-region-start") pc.start = *c;
+      else if (*name == "xsl-region-end") pc.end = *c;
+    }
+  }
+  return pc;
+}
+
 Result<AreaId> layout_page_sequence(const LayoutContext& context, const model::FoTree& tree,
                                     NodeId node, AreaTree& areas, LayoutState& state,
                                     MarkerMap& markers) {
@@ -100,17 +120,14 @@ Result<AreaId> layout_page_sequence(const LayoutContext& context, const model::F
 
   if (seq.id) state.register_id(*seq.id);
 
-  // The last flow whatever its name, and the last static content of each region name.
-  std::optional<NodeId> flow;
-  for (auto c = seq.first_child; c && *c < tree.nodes.size(); c = tree.nodes[*c].next_sibling)
-    if (kind(tree.nodes[*c]) == K::Flow) flow = *c;
+  const PageContent content = PageContent::choose(tree, node);
 
   markers.clear();
   // Static content with its markers, and footnotes, have no layout yet: the regions other than
   // the body get no areas and footnote bodies are not placed.
 
-  if (flow) {
-    auto r = layout_flow(context, tree, *flow, areas, page_id, g.body, state, markers);
+  if (content.flow) {
+    auto r = layout_flow(context, tree, *content.flow, areas, page_id, g.body, state, markers);
     if (!r) return model::fail(r.error());
   }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "layout/driver.hpp"
@@ -29,6 +30,18 @@ struct PageGeometry {
   // node 0; the default page with 1in margins when there is none.
   static PageGeometry from_master(std::string_view master_reference, const model::FoTree& tree,
                                   std::int32_t default_width, std::int32_t default_height);
+};
+
+// What a page-sequence shows: its last flow whatever its name, and for each outer region the
+// last static content named for it. Other children are ignored.
+struct PageContent {
+  std::optional<NodeId> flow;
+  std::optional<NodeId> before;  // "xsl-region-before"
+  std::optional<NodeId> after;   // "xsl-region-after"
+  std::optional<NodeId> start;   // "xsl-region-start"
+  std::optional<NodeId> end;     // "xsl-region-end"
+
+  static PageContent choose(const model::FoTree& tree, NodeId page_sequence);
 };
 
 // Lays out one page-sequence as one page and returns the page area.

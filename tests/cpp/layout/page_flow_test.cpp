@@ -97,6 +97,26 @@ TEST(PageSequence, PagesRegionsAndFlowChoice) {
   EXPECT_FALSE(t.areas[ps[1]].first_child);
 }
 
+TEST(PageSequence, ChoosesTheLastFlowAndTheLastStaticContentOfEachRegion) {
+  auto sc = [](std::string name) {
+    N n = el(T::StaticContent);
+    n.fields = model::FlowNameFields{std::move(name)};
+    return n;
+  };
+  model::FoTree tree = build(sequence(
+      "m", {sc("xsl-region-before"), flow({}), sc("xsl-region-after"), sc("xsl-region-before"),
+            flow({}, {}, "other"), sc("xsl-region-start"), sc("header"), sc("xsl-region-end"),
+            sc("Xsl-region-end"), block()}));
+  PageContent pc = PageContent::choose(tree, 0);
+  EXPECT_EQ(pc.before, 4u);
+  EXPECT_EQ(pc.after, 3u);
+  EXPECT_EQ(pc.start, 6u);
+  EXPECT_EQ(pc.end, 8u);
+  EXPECT_EQ(pc.flow, 5u);
+  PageContent none = PageContent::choose(build(sequence("m", {})), 0);
+  EXPECT_FALSE(none.flow || none.before || none.after || none.start || none.end);
+}
+
 // The default page: body (72000, 72000, 451276, 697890).
 N default_page(std::vector<N> content, Props flow_props = {}) {
   return root({sequence("none", {flow(std::move(content), std::move(flow_props))})});
