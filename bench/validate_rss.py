@@ -4,8 +4,10 @@ Run with the module on the path, under either interpreter:
     PYTHONPATH=build/python pypy3 bench/validate_rss.py [calls]
     PYTHONPATH=build/python /usr/bin/python3 bench/validate_rss.py [calls]
 
-Each case warms up first (PyPy's JIT and nursery settle during the first thousands of calls),
-then RSS is read after a full collection before and after the measured loop.
+RSS is read after a full collection at the start and after each of three loops of the given
+number of calls. The first loop is the warm-up: PyPy frees objects made in C lazily, so its heap
+grows during the first loop to a plateau (the same happens for errors raised by pure Python
+code). A leak shows as growth between the later checkpoints.
 """
 import gc
 import sys
@@ -37,14 +39,13 @@ def settled_rss():
 
 
 def measure(name, call, calls):
-    for _ in range(calls // 10):
-        call()
-    before = settled_rss()
-    for _ in range(calls):
-        call()
-    after = settled_rss()
-    print(f"{name:<24} {calls:>8} calls  RSS {before:>8} KiB -> {after:>8} KiB  ({after - before:+} KiB)")
-    return after - before
+    points = [settled_rss()]
+    for _ in range(3):
+        for _ in range(calls):
+            call()
+        points.append(settled_rss())
+    shown = " -> ".join(f"{p}" for p in points)
+    print(f"{name:<22} {calls} calls x3, RSS KiB: {shown}  (last loop {points[3] - points[2]:+})")
 
 
 def main():
