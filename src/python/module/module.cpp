@@ -76,7 +76,7 @@ PyObject* run(const char* fn, bool method, const std::array<const char*, N>& par
   });
 }
 
-[[maybe_unused]] PyObject* validation_result(const Result<std::uint64_t>& r) {
+PyObject* validation_result(const Result<std::uint64_t>& r) {
   if (r) {
     PyObject* count = PyLong_FromUnsignedLongLong(*r);
     if (!count) return nullptr;
@@ -117,7 +117,7 @@ PyObject* m_convert_file(PyObject*, PyObject* const* args, Py_ssize_t nargsf, Py
 
 PyObject* m_validate(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kw) {
   return run("TolvarConverter.validate()", true, kFoXml, args, nargsf, kw,
-             [](const auto&) { return not_built(); });
+             [](const auto& text) { return validation_result(count_fo_nodes(text[0])); });
 }
 
 PyObject* m_version(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kw) {
