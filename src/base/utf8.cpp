@@ -1,5 +1,7 @@
 #include "base/utf8.hpp"
 
+#include <cstring>
+
 #include "base/number_text.hpp"
 
 namespace tolvar::base {
@@ -16,6 +18,14 @@ size_t count_chars(std::string_view s) {
 
 bool is_valid_utf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
+    // Whole documents pass through here: skip ASCII eight bytes at a time.
+    while (s.size() - i >= 8) {
+      uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if (word & 0x8080808080808080u) break;
+      i += 8;
+    }
+    if (i == s.size()) break;
     if (static_cast<unsigned char>(s[i]) < 0x80) { ++i; continue; }
     const Utf8Decoded d = decode_utf8(s, i);
     if (d.status != Utf8Status::Ok) return false;

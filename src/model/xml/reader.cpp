@@ -78,10 +78,12 @@ class Reader {
         parser_(document),
         entities_(predefined_entities()),
         valid_utf8_(base::is_valid_utf8(document)) {
-    // Reserve the arena from the number of tags, so that it is not moved while it grows; the cap
-    // keeps a document of nothing but "<" from reserving far more than it could fill.
+    // Reserve the arena so that it is never moved while it grows: every node but a final text run
+    // needs a "<" of its own or shares one with a text run before it, so there are at most
+    // 2 tags + 1 nodes. Untouched reserved pages cost no memory; the cap keeps a document of
+    // nothing but "<" from reserving address space that it could never fill.
     const auto tags = static_cast<std::size_t>(std::count(document.begin(), document.end(), '<'));
-    b_.nodes.reserve(b_.nodes.size() + std::min(tags / 2, document.size() / 64) + 16);
+    b_.nodes.reserve(b_.nodes.size() + std::min(tags / 2, document.size() / 16) + 16);
   }
 
   Result<FoTree> run() {

@@ -1,9 +1,14 @@
 #include "model/xml/reader.hpp"
 
+#include "model/xml/pull_parser.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -435,7 +440,8 @@ TEST(ReadFoDocument, LargeTagsAndManyBindingsStayLinear) {
 }
 
 // Reading speed against a plain scan of the same bytes: figures only, no assertion on time.
-// Run with --gtest_also_run_disabled_tests --gtest_filter='*ReadingSpeed*'.
+// Run with --gtest_also_run_disabled_tests --gtest_filter='*ReadingSpeed*'; the environment
+// variable TOLVAR_BENCH_FO names another document to time instead (bench/gen_bench.py writes one).
 TEST(ReadFoDocument, DISABLED_ReadingSpeed) {
   std::string doc = "<?xml version=\"1.0\"?>\n<fo:root " + kFoNs + ">\n<fo:page-sequence master-reference=\"A\">"
                     "<fo:flow flow-name=\"xsl-region-body\">\n";
@@ -445,10 +451,15 @@ TEST(ReadFoDocument, DISABLED_ReadingSpeed) {
            "within thirty days of receipt; please quote the reference &amp; thank you.</fo:block>\n";
   }
   doc += "</fo:flow></fo:page-sequence></fo:root>\n";
+  if (const char* path = std::getenv("TOLVAR_BENCH_FO")) {
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    doc.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   using clock = std::chrono::steady_clock;
   auto best = [](auto&& f) {
     double best_s = 1e9;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 10; ++i) {
       const auto t0 = clock::now();
       f();
       best_s = std::min(best_s, std::chrono::duration<double>(clock::now() - t0).count());
@@ -461,6 +472,21 @@ TEST(ReadFoDocument, DISABLED_ReadingSpeed) {
     for (char c : doc) lt += c == '<';
     sink += lt;
   });
+  // The XML layer alone: every event, every attribute of every start tag decoded.
+  const double parsing = best([&] {
+    XmlPullParser p(doc);
+    std::string value;
+    for (auto e = p.next_event(); e && e->kind != XmlEventKind::EndOfInput; e = p.next_event()) {
+      if (e->kind != XmlEventKind::StartTag) continue;
+      XmlAttributeIterator it(e->text);
+      while (auto a = it.next()) {
+        if (!*a) break;
+        value.clear();
+        (void)append_attribute_value(value, (*a)->value);
+        sink += value.size();
+      }
+    }
+  });
   std::size_t nodes = 0;
   const double reading = best([&] {
     auto r = read(doc);
@@ -470,6 +496,7 @@ TEST(ReadFoDocument, DISABLED_ReadingSpeed) {
   const double mb = static_cast<double>(doc.size()) / 1e6;
   std::printf("document: %.2f MB, %zu nodes (%zu)\n", mb, nodes, sink);
   std::printf("plain scan: %.2f ms (%.0f MB/s)\n", scan * 1e3, mb / scan);
+  std::printf("XML layer:  %.2f ms (%.0f MB/s)\n", parsing * 1e3, mb / parsing);
   std::printf("reading:    %.2f ms (%.0f MB/s)\n", reading * 1e3, mb / reading);
 }
 
