@@ -294,3 +294,15 @@ def test_built_for_this_interpreter_exporting_only_the_initialiser():
     out = subprocess.run(["nm", "-D", "--defined-only", tolvar.__file__],
                          check=True, capture_output=True, text=True).stdout
     assert [line.split()[-1] for line in out.splitlines() if line.strip()] == ["PyInit_tolvar"]
+
+
+def test_sub_interpreters_are_refused():
+    subinterpreters = pytest.importorskip("_xxsubinterpreters")
+    interp = subinterpreters.create()
+    try:
+        with pytest.raises(subinterpreters.RunFailedError,
+                           match="ImportError.*tolvar does not support sub-interpreters"):
+            subinterpreters.run_string(interp, "import tolvar")
+    finally:
+        subinterpreters.destroy(interp)
+    assert tolvar.TolvarConverter().version() == "tolvar-python 0.1.0"
