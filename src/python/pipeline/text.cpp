@@ -1,0 +1,41 @@
+#include <string>
+
+#include "base/number_text.hpp"
+#include "base/unicode.hpp"
+#include "layout/context.hpp"
+#include "layout/driver.hpp"
+#include "model/xml/reader.hpp"
+#include "python/pipeline/pipelines.hpp"
+#include "render/text/page_writer.hpp"
+
+namespace tolvar::python {
+
+std::string join_text_pages(const layout::AreaTree& areas) {
+  std::string out;
+  std::uint64_t page_number = 0;
+  for (layout::AreaId id = 0; id < areas.areas.size(); ++id) {
+    if (areas.areas[id].kind != layout::AreaKind::Page) continue;
+    if (++page_number > 1) {
+      out += "\f--- Page ";
+      base::append_uint(out, page_number);
+      out += " ---\n\n";
+    }
+    render::text::write_text_area(areas, id, out);
+  }
+  // Only the end is trimmed: leading white space of the first page is the document's own.
+  out.resize(base::trim_ws_end(out).size());
+  if (!out.empty()) out += '\n';
+  return out;
+}
+
+Result<std::string> convert_fo_to_text(std::string_view fo) {
+  // Locals are destroyed in reverse order: area tree, context, then the formatting-object tree.
+  auto tree = model::parse_fo_document(model::TreeBuilder{}, fo);
+  if (!tree) return model::fail(std::move(tree.error()));
+  const layout::LayoutContext context = layout::LayoutContext::make();
+  auto areas = layout::layout(context, *tree);
+  if (!areas) return model::fail(std::move(areas.error()));
+  return join_text_pages(*areas);
+}
+
+}  // namespace tolvar::python
