@@ -93,6 +93,14 @@ PyObject* validation_result(const Result<std::uint64_t>& r) {
   return t;
 }
 
+PyObject* text_result(const Result<std::string>& r) {
+  if (!r) {
+    to_py_error(r.error());
+    return nullptr;
+  }
+  return PyUnicode_DecodeUTF8(r->data(), static_cast<Py_ssize_t>(r->size()), "strict");
+}
+
 // ---- methods --------------------------------------------------------------------------------
 
 PyObject* m_convert_to_pdf(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kw) {
@@ -107,7 +115,7 @@ PyObject* m_convert_to_svg(PyObject*, PyObject* const* args, Py_ssize_t nargsf, 
 
 PyObject* m_convert_to_text(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kw) {
   return run("TolvarConverter.convert_to_text()", true, kFoXml, args, nargsf, kw,
-             [](const auto&) { return not_built(); });
+             [](const auto& text) { return text_result(convert_fo_to_text(text[0])); });
 }
 
 PyObject* m_convert_file(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kw) {

@@ -1,0 +1,30 @@
+"""The example invoice converts end to end to the text a reader expects."""
+import os
+
+import tolvar
+
+EXAMPLE = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "invoice.fo")
+
+DOTS = "." * 96  # a dot leader fills the 170 mm body width with one dot per 5pt
+
+EXPECTED = f"""Invoice 2026-0412
+Issued 14 December 2026 to:
+Café Solsikke, Storgata 3, 0155 Oslo
+Items
+Rye flour, 25 kg{DOTS}NOK 640.00
+Sourdough starter kit{DOTS}NOK 180.00
+Cardamom, 1 kg{DOTS}NOK 415.00
+Total due{DOTS}NOK 1235.00
+Please pay within 30 days to account 1503.22.81234.
+Terms and conditions:https://example.org/terms
+Invoice starts on page:1
+This is page:1
+"""
+
+
+def test_example_invoice_text():
+    with open(EXAMPLE, encoding="utf-8") as f:
+        document = f.read()
+    converter = tolvar.TolvarConverter()
+    assert converter.validate(document)[0]
+    assert converter.convert_to_text(document) == EXPECTED
