@@ -1,7 +1,6 @@
 #include "model/xml/reader.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -78,12 +77,12 @@ class Reader {
         parser_(document),
         entities_(predefined_entities()),
         valid_utf8_(base::is_valid_utf8(document)) {
-    // Reserve the arena so that it is never moved while it grows: every node but a final text run
-    // needs a "<" of its own or shares one with a text run before it, so there are at most
-    // 2 tags + 1 nodes. Untouched reserved pages cost no memory; the cap keeps a document of
-    // nothing but "<" from reserving address space that it could never fill.
+    // Reserve the arena so that it is rarely moved while it grows (a move touches every node).
+    // Documents make about one node per "<": elements with end tags use two, and mixed content
+    // adds a text node per run. The cap keeps a document of nothing but "<" from reserving more
+    // than it could fill.
     const auto tags = static_cast<std::size_t>(std::count(document.begin(), document.end(), '<'));
-    b_.nodes.reserve(b_.nodes.size() + std::min(tags / 2, document.size() / 16) + 16);
+    b_.nodes.reserve(b_.nodes.size() + std::min(tags + tags / 8, document.size() / 16) + 16);
   }
 
   Result<FoTree> run() {
