@@ -1,6 +1,7 @@
 #include "model/xml/reader.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -69,6 +70,21 @@ void append_escaped(std::string& out, std::string_view text) {
   }
 }
 
+// About the number of nodes a document makes, so that the arena is reserved once and not moved
+// while it grows (a move touches every node): one per start tag, and one per run of text that
+// does not end in a blank, plus a margin. The cap keeps a document of nothing but "<" from reserving more than
+// it could fill.
+std::size_t estimated_nodes(std::string_view doc) {
+  std::size_t n = 0;
+  const char* const begin = doc.data();
+  const char* const end = begin + doc.size();
+  for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)))); ++p) {
+    if (p + 1 < end && p[1] != '/' && p[1] != '!' && p[1] != '?') ++n;
+    if (p > begin && p[-1] != '>' && !base::is_xml_ws(p[-1])) ++n;
+  }
+  return std::min(n + n / 8, doc.size() / 8) + 16;  // runs ending in a blank are missed
+}
+
 class Reader {
  public:
   Reader(TreeBuilder builder, std::string_view document)
@@ -77,12 +93,7 @@ class Reader {
         parser_(document),
         entities_(predefined_entities()),
         valid_utf8_(base::is_valid_utf8(document)) {
-    // Reserve the arena so that it is rarely moved while it grows (a move touches every node).
-    // Documents make about one node per "<": elements with end tags use two, and mixed content
-    // adds a text node per run. The cap keeps a document of nothing but "<" from reserving more
-    // than it could fill.
-    const auto tags = static_cast<std::size_t>(std::count(document.begin(), document.end(), '<'));
-    b_.nodes.reserve(b_.nodes.size() + std::min(tags + tags / 8, document.size() / 16) + 16);
+    b_.nodes.reserve(b_.nodes.size() + estimated_nodes(document));
   }
 
   Result<FoTree> run() {
