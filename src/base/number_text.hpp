@@ -25,7 +25,8 @@ inline bool ascii_ieq(std::string_view a, std::string_view lower) {
   return true;
 }
 
-// Number text (Part 1.103): check the grammar, then convert the unsigned part.
+// Number text: an optional sign, digits with an optional fraction and exponent, or inf, infinity
+// and nan in any case. Check the grammar, then convert the unsigned part.
 inline std::optional<double> parse_number_text(std::string_view s) {
   constexpr double inf = std::numeric_limits<double>::infinity();
   bool neg = false;
@@ -61,7 +62,7 @@ inline std::optional<double> parse_number_text(std::string_view s) {
   return neg ? -v : v;
 }
 
-// Integer text (Part 1.103).
+// Integer text: an optional sign and decimal digits within the signed 32-bit range.
 inline std::optional<int32_t> parse_integer_text(std::string_view s) {
   bool neg = false;
   if (!s.empty() && (s[0] == '+' || s[0] == '-')) { neg = s[0] == '-'; s.remove_prefix(1); }
