@@ -88,3 +88,23 @@ def test_result_is_a_fresh_str_each_time():
     first = converter.convert_to_text(fo)
     assert type(first) is str
     assert converter.convert_to_text(fo) == first
+
+
+def test_verbose_changes_no_output():
+    fo = document("<fo:block>A</fo:block>", "<fo:block>B<fo:page-number/></fo:block>")
+    quiet, loud = tolvar.TolvarConverter(), tolvar.TolvarConverter()
+    loud.verbose = True
+    assert loud.convert_to_text(fo) == quiet.convert_to_text(fo)
+
+
+def test_nesting_at_the_reader_limit_converts():
+    # 1000 levels in all: root, page-sequence, flow and block, then 996 nested inlines.
+    depth = 996
+    inner = "<fo:inline>" * depth + "deep" + "</fo:inline>" * depth
+    assert tolvar.TolvarConverter().convert_to_text(document(f"<fo:block>{inner}</fo:block>")) == "deep\n"
+
+
+def test_nested_blocks_are_not_laid_out():
+    # A block makes one line of its own runs; a block inside it makes nothing.
+    fo = document("<fo:block>outer<fo:block>inner</fo:block></fo:block>")
+    assert tolvar.TolvarConverter().convert_to_text(fo) == "outer\n"
