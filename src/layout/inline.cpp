@@ -95,7 +95,7 @@ Result<void> layout_leader(const model::PropertyList* leader, AreaTree& areas, A
   } else {
     if (pattern == "rule" && leader) {
       t.rule_thickness = get_length(*leader, PropertyId::RuleThickness);
-      t.rule_style = get_string(*leader, PropertyId::RuleStyle);
+      if (auto s = get_string(*leader, PropertyId::RuleStyle)) t.rule_style.emplace(*s);
     }
     a = Area::fresh(AreaKind::Leader, 0, 0, width, line_height);
   }

@@ -32,11 +32,9 @@ std::optional<std::int32_t> get_length(const PropertyList& list, PropertyId id) 
   auto v = lookup(list, id);
   return v ? as_length(*v) : std::nullopt;
 }
-std::optional<std::string> get_string(const PropertyList& list, PropertyId id) {
+std::optional<std::string_view> get_string(const PropertyList& list, PropertyId id) {
   auto v = lookup(list, id);
-  if (!v) return std::nullopt;
-  if (auto s = as_string(*v)) return std::string(*s);
-  return std::nullopt;
+  return v ? as_string(*v) : std::nullopt;
 }
 std::optional<Color> get_color(const PropertyList& list, PropertyId id) {
   auto v = lookup(list, id);
@@ -153,7 +151,7 @@ AreaTraits AreaTraits::from_properties(const PropertyList& list) {
   AreaTraits t;
   t.color = get_color(list, PropertyId::Color);
   t.background_color = get_background(list, PropertyId::BackgroundColor);
-  t.font_family = get_string(list, PropertyId::FontFamily);
+  if (auto s = get_string(list, PropertyId::FontFamily)) t.font_family.emplace(*s);
 
   if (auto v = lookup(list, PropertyId::FontSize)) t.font_size = resolve_font_size(list, *v);
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "model/properties/property_list.hpp"
 #include "model/values.hpp"
@@ -96,7 +97,8 @@ std::string dots_text(std::uint32_t n);
 // Typed readers of one property. A failed lookup and a value of another kind both give none, so
 // that every caller falls back to its own default.
 std::optional<std::int32_t> get_length(const model::PropertyList& list, model::PropertyId id);
-std::optional<std::string> get_string(const model::PropertyList& list, model::PropertyId id);
+// A view of the list's own text: use it before the list changes.
+std::optional<std::string_view> get_string(const model::PropertyList& list, model::PropertyId id);
 std::optional<model::Color> get_color(const model::PropertyList& list, model::PropertyId id);
 std::optional<std::int32_t> get_integer(const model::PropertyList& list, model::PropertyId id);
 // A background colour: a colour whose alpha is not 0.

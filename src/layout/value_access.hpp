@@ -10,12 +10,11 @@
 
 namespace tolvar::layout {
 
-// The property's value, or none when the lookup fails (the caller then uses its default).
-inline std::optional<model::PropertyValue> lookup(const model::PropertyList& list,
-                                                  model::PropertyId id) {
-  auto v = list.get(id);
-  if (!v) return std::nullopt;
-  return std::move(*v);
+// The property's value, or null when the lookup fails (the caller then uses its default). Read
+// in place rather than copied: the layout makes several dozen lookups per formatting object.
+// The value belongs to the list; use it before the list changes.
+inline const model::PropertyValue* lookup(const model::PropertyList& list, model::PropertyId id) {
+  return list.find(id);
 }
 
 inline std::optional<std::int32_t> as_length(const model::PropertyValue& v) {

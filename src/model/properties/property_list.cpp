@@ -52,6 +52,33 @@ const PropertyValue* PropertyList::explicit_value(PropertyId id) const {
   return it != slots_.end() && it->id == id ? &it->value : nullptr;
 }
 
+namespace {
+
+// Every initial value, made once, so that `find` can hand out an address for it.
+const PropertyValue& stored_initial_value(PropertyId id) {
+  static const std::vector<PropertyValue> table = [] {
+    std::vector<PropertyValue> t(PropertyId::count + 1);
+    for (std::uint16_t i = 1; i <= PropertyId::count; ++i) t[i] = initial_value(PropertyId{i});
+    return t;
+  }();
+  return table[id.value];
+}
+
+}  // namespace
+
+const PropertyValue* PropertyList::find(PropertyId id) const {
+  if (!id.is_valid()) return nullptr;
+  // The same rule as `get`, which also answers a remembered parent value from its cache.
+  auto cached = find_slot(cache_, id);
+  if (cached != cache_.end() && cached->id == id) return &cached->value;
+
+  const PropertyValue* own = explicit_value(id);
+  if (own != nullptr && !own->is<PropertyValue::Inherit>()) return own;
+  const bool from_parent = own != nullptr || is_inherited(id);
+  if (from_parent && parent_ != nullptr) return parent_->find(id);
+  return &stored_initial_value(id);
+}
+
 Result<PropertyValue> PropertyList::get(PropertyId id) const {
   if (!id.is_valid()) {
     // No CamelCase name exists outside the table; the number is the most useful stand-in.

@@ -37,6 +37,12 @@ class PropertyList {
   // Fails only for an id outside 1..295, with UnknownProperty (message: the CamelCase name).
   Result<PropertyValue> get(PropertyId id) const;
 
+  // The value `get` would give, by address instead of as a copy; null where `get` fails. For
+  // readers that look up many properties of many lists, where a copy per lookup would dominate.
+  // The address stays valid while this list, its parent chain and their caches are unchanged
+  // (another `get` may move cached values); initial values live in static storage.
+  const PropertyValue* find(PropertyId id) const;
+
   // The explicit value of `id` without the lookup rule (no parent, no initial value), or null.
   const PropertyValue* explicit_value(PropertyId id) const;
 

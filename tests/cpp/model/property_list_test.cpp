@@ -131,6 +131,37 @@ TEST(PropertyList, CachedResultsAndStaleInheritance) {
   EXPECT_EQ(got(child, Id::FontSize), PV(Length{7000}));
 }
 
+// `find` answers what `get` answers, for every id, through parents, Inherit and a stale cache.
+TEST(PropertyList, FindGivesTheValueOfGetInPlace) {
+  PropertyList root, middle, leaf;
+  root.set(Id::FontSize, Length{9000});
+  root.set(Id::Width, Length{1000});
+  root.set(Id::FontFamily, PV::string("a family name too long for a short string"));
+  middle.set(Id::Width, PV::Inherit{});
+  middle.set(Id::MarginTop, Length{5000});
+  middle.set_parent(&root);
+  leaf.set(Id::Width, PV::Inherit{});
+  leaf.set(Id::Height, PV::Inherit{});
+  leaf.set(Id::Color, Color{0, 0, 255, 255});
+  leaf.set_parent(&middle);
+  PropertyList alone = leaf;
+  alone.set_parent(nullptr);
+  (void)leaf.get(Id::FontSize);  // remembered from the parent ...
+  root.set(Id::FontSize, Length{7000});  // ... and now stale: both lookups keep the old value
+
+  for (const PropertyList* list : {&root, &middle, &leaf, &alone}) {
+    for (std::uint16_t v = 0; v <= PropertyId::count + 1; ++v) {
+      const Result<PV> copy = list->get(Id{v});
+      const PV* in_place = list->find(Id{v});
+      ASSERT_EQ(in_place != nullptr, copy.has_value()) << v;
+      if (in_place) EXPECT_EQ(*in_place, *copy) << Id{v}.variant_name();
+    }
+  }
+  EXPECT_EQ(*leaf.find(Id::FontSize), PV(Length{9000}));
+  EXPECT_EQ(*alone.find(Id::Width), PV(PV::Auto{}));  // Inherit without a parent: initial
+  EXPECT_EQ(leaf.find(Id::Color), leaf.explicit_value(Id::Color));  // the list's own value
+}
+
 TEST(PropertyList, ReturnedValuesAreCopies) {
   PropertyList parent, list;
   list.set(Id::FontFamily, PV::List{PV::string("Helvetica"), PV::string("sans-serif")});

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "layout/context.hpp"
+#include "layout/driver.hpp"
+#include "model/xml/reader.hpp"
+#include "python/pipeline/pipelines.hpp"
+
+namespace tolvar::python {
+namespace {
+
+// Where convert_to_text spends its time, stage by stage: figures only, no assertion on time.
+// Run with --gtest_also_run_disabled_tests --gtest_filter='*StageTimes*' and the environment
+// variable TOLVAR_BENCH_FO naming a document (bench/gen_bench.py writes one).
+TEST(ConvertFoToText, DISABLED_StageTimes) {
+  const char* path = std::getenv("TOLVAR_BENCH_FO");
+  if (path == nullptr) GTEST_SKIP() << "TOLVAR_BENCH_FO names no document";
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << path;
+  const std::string doc{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+
+  using clock = std::chrono::steady_clock;
+  auto seconds = [](clock::time_point a, clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+  };
+  double read = 1e9, lay = 1e9, write = 1e9, whole = 1e9;
+  std::size_t areas = 0, bytes = 0;
+  for (int i = 0; i < 7; ++i) {
+    const auto t0 = clock::now();
+    auto tree = model::parse_fo_document(model::TreeBuilder{}, doc);
+    ASSERT_TRUE(tree) << tree.error().to_string();
+    const auto t1 = clock::now();
+    auto area_tree = layout::layout(layout::LayoutContext::make(), *tree);
+    ASSERT_TRUE(area_tree) << area_tree.error().to_string();
+    const auto t2 = clock::now();
+    const std::string text = join_text_pages(*area_tree);
+    const auto t3 = clock::now();
+    read = std::min(read, seconds(t0, t1));
+    lay = std::min(lay, seconds(t1, t2));
+    write = std::min(write, seconds(t2, t3));
+    areas = area_tree->areas.size();
+    bytes = text.size();
+  }
+  for (int i = 0; i < 7; ++i) {
+    const auto t0 = clock::now();
+    auto text = convert_fo_to_text(doc);
+    ASSERT_TRUE(text);
+    whole = std::min(whole, seconds(t0, clock::now()));
+  }
+  std::printf("document: %.2f MB, %zu areas, %zu bytes of text\n", doc.size() / 1e6, areas, bytes);
+  std::printf("read %.1f ms, layout %.1f ms, write %.1f ms; whole conversion %.1f ms\n",
+              read * 1e3, lay * 1e3, write * 1e3, whole * 1e3);
+}
+
+}  // namespace
+}  // namespace tolvar::python
