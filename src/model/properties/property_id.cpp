@@ -56,16 +56,53 @@ struct NameIndex {
   std::uint16_t id;
 };
 
-// Ids are not in name order, so from_name searches a copy sorted by name (with "xml:lang" added).
-constexpr auto kByName = [] {
-  std::array<NameIndex, kRows> index{};
+// Every name of the table plus "xml:lang", the second name of xml-lang.
+constexpr std::size_t kNames = kRows;
+
+constexpr auto kAllNames = [] {
+  std::array<NameIndex, kNames> names{};
   for (std::size_t i = 1; i < kRows; ++i)
-    index[i - 1] = NameIndex{kTable[i].name, static_cast<std::uint16_t>(i)};
-  index[kRows - 1] = NameIndex{"xml:lang", PropertyId::XmlLang.value};
-  std::sort(index.begin(), index.end(),
-            [](const NameIndex& a, const NameIndex& b) { return a.name < b.name; });
-  return index;
+    names[i - 1] = NameIndex{kTable[i].name, static_cast<std::uint16_t>(i)};
+  names[kNames - 1] = NameIndex{"xml:lang", PropertyId::XmlLang.value};
+  return names;
 }();
+
+// from_name runs for every attribute of every element, so it is a hash lookup: FNV-1a over the
+// bytes into an open-addressed table, built at compile time, with one comparison of the name
+// found. Ids are not in name order, so a search over the id table would not do anyway.
+constexpr std::uint32_t name_hash(std::string_view name) {
+  std::uint32_t h = 2166136261u;
+  for (const char c : name) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+constexpr std::size_t kHashSlots = 1024;  // a power of two, under a third full
+constexpr std::size_t kHashMask = kHashSlots - 1;
+
+struct NameHashTable {
+  std::array<std::uint16_t, kHashSlots> slots{};  // index into kAllNames plus one; 0 is empty
+  std::size_t longest_probe = 0;
+};
+
+constexpr NameHashTable kNameHash = [] {
+  NameHashTable t;
+  for (std::size_t i = 0; i < kNames; ++i) {
+    std::size_t probe = 0;
+    std::size_t slot = name_hash(kAllNames[i].name) & kHashMask;
+    while (t.slots[slot] != 0) {
+      slot = (slot + 1) & kHashMask;
+      ++probe;
+    }
+    t.slots[slot] = static_cast<std::uint16_t>(i + 1);
+    t.longest_probe = std::max(t.longest_probe, probe);
+  }
+  return t;
+}();
+
+static_assert(kNameHash.longest_probe <= 4, "pick another table size or hash");
 
 static_assert(kTable[PropertyId::count].name == "opacity");
 static_assert(kTable[269].camel == "ZIndex");
@@ -73,10 +110,12 @@ static_assert(kTable[269].camel == "ZIndex");
 }  // namespace
 
 PropertyId PropertyId::from_name(std::string_view name) {
-  auto it = std::lower_bound(kByName.begin(), kByName.end(), name,
-                             [](const NameIndex& e, std::string_view n) { return e.name < n; });
-  if (it != kByName.end() && it->name == name) return PropertyId{it->id};
-  return PropertyId{};
+  for (std::size_t slot = name_hash(name) & kHashMask;; slot = (slot + 1) & kHashMask) {
+    const std::uint16_t entry = kNameHash.slots[slot];
+    if (entry == 0) return PropertyId{};
+    const NameIndex& candidate = kAllNames[entry - 1];
+    if (candidate.name == name) return PropertyId{candidate.id};
+  }
 }
 
 std::string_view PropertyId::variant_name() const {

@@ -19,15 +19,32 @@ using base::parse_number_text;
 using base::round_to_millipoints;
 using base::trim_ws;
 
-// Attributes that belong to the element itself; the element kinds read them.
-constexpr std::array<std::string_view, 15> kElementAttributes = {
-    "id",  "src", "ref-id", "flow-name", "master-name", "odd-or-even", "page-position",
-    "maximum-repeats", "master-reference", "marker-class-name", "retrieve-position",
-    "blank-or-not-blank", "retrieve-class-name", "internal-destination", "external-destination"};
+using P = PropertyId;
 
-bool is_element_attribute(std::string_view name) {
-  return std::find(kElementAttributes.begin(), kElementAttributes.end(), name) !=
-         kElementAttributes.end();
+// Attributes that belong to the element itself (id, src, master-name, ...); the element kinds
+// read them. Each of these names is also a property name, so the check runs on the id that the
+// name lookup gives anyway.
+bool is_element_attribute(PropertyId id) {
+  switch (id.value) {
+    case P::Id.value:
+    case P::Src.value:
+    case P::RefId.value:
+    case P::FlowName.value:
+    case P::MasterName.value:
+    case P::OddOrEven.value:
+    case P::PagePosition.value:
+    case P::MaximumRepeats.value:
+    case P::MasterReference.value:
+    case P::MarkerClassName.value:
+    case P::RetrievePosition.value:
+    case P::BlankOrNotBlank.value:
+    case P::RetrieveClassName.value:
+    case P::InternalDestination.value:
+    case P::ExternalDestination.value:
+      return true;
+    default:
+      return false;
+  }
 }
 
 struct NamedColor {
@@ -80,6 +97,98 @@ constexpr std::array<std::pair<std::string_view, RelativeFontSize>, 9> kFontSize
     {"x-large", RelativeFontSize::XLarge},
     {"xx-large", RelativeFontSize::XxLarge},
 }};
+
+// The bit of a two-letter unit, or 0.
+unsigned unit_bit(std::string_view unit) {
+  if (unit.size() != 2) return 0;
+  const char a = unit[0], b = unit[1];
+  if (a == 'p' && b == 't') return kUnitPt;
+  if (a == 'p' && b == 'x') return kUnitPx;
+  if (a == 'm' && b == 'm') return kUnitMm;
+  if (a == 'c' && b == 'm') return kUnitCm;
+  if (a == 'i' && b == 'n') return kUnitIn;
+  if (a == 'e' && b == 'x') return kUnitEx;
+  if (a == 'e' && b == 'm') return kUnitEm;
+  return 0;
+}
+
+// The value of n units of `bit`.
+PropertyValue dimension_value(double n, unsigned bit) {
+  double mpt;
+  switch (bit) {
+    case kUnitPt: mpt = n * 1000.0; break;
+    case kUnitPx: mpt = (n * 0.75) * 1000.0; break;
+    case kUnitMm: mpt = n * 2834.645669; break;
+    case kUnitCm: mpt = n * 28346.45669; break;
+    case kUnitIn: mpt = n * 72000.0; break;
+    case kUnitEx: mpt = (n * 6.0) * 1000.0; break;
+    default: return PropertyValue(Percentage{n});  // em
+  }
+  return PropertyValue(Length{round_to_millipoints(mpt)});
+}
+
+// The shortcut of parse_common_value for words of ASCII letters and hyphens. Of the general
+// reading's steps only the three keywords, the colour names and the number words (inf,
+// infinity and nan, maybe signed, maybe followed by a unit) can apply to such a word; words
+// that hold "inf" or "nan" in any case are left to the general reading.
+std::optional<PropertyValue> common_word(std::string_view text) {
+  char folded[3] = {0, 0, 0};  // the last three bytes, lower-cased
+  for (const char c : text) {
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-')) return std::nullopt;
+    folded[0] = folded[1];
+    folded[1] = folded[2];
+    folded[2] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    const std::string_view last(folded, 3);
+    if (last == "inf" || last == "nan") return std::nullopt;
+  }
+  if (text == "inherit") return PropertyValue::Inherit{};
+  if (text == "auto") return PropertyValue::Auto{};
+  if (text == "none") return PropertyValue::None{};
+  for (const auto& named : kColorNames)
+    if (base::ascii_ieq(text, named.name)) return PropertyValue(named.color);
+  return PropertyValue::string(text);
+}
+
+// Powers of ten that a double holds exactly.
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr int kMaxShortcutDigits = 15;
+
+// The shortcut of parse_common_value for "[+-]digits[.digits]" with at most 15 digits, alone,
+// with a unit, or with "%". The digits form an integer below 2^53 and the power of ten is exact,
+// so the one division rounds correctly: the same double that the number-text reader gives.
+std::optional<PropertyValue> common_number(std::string_view text) {
+  size_t i = 0;
+  bool negative = false;
+  if (text[0] == '+' || text[0] == '-') {
+    negative = text[0] == '-';
+    i = 1;
+  }
+  std::uint64_t digits = 0;
+  int count = 0, fraction = 0;
+  for (; i < text.size() && base::is_ascii_digit(text[i]); ++i, ++count)
+    digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+  if (count == 0 || count > kMaxShortcutDigits) return std::nullopt;
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && base::is_ascii_digit(text[i]); ++i, ++fraction)
+      digits = digits * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    if (fraction == 0 || count + fraction > kMaxShortcutDigits) return std::nullopt;
+  }
+  double n = static_cast<double>(digits);
+  if (fraction > 0) n /= kPowersOfTen[fraction];
+  if (negative) n = -n;
+
+  const std::string_view suffix = text.substr(i);
+  if (suffix.empty()) {
+    if (fraction > 0) return PropertyValue::number(n);
+    if (count > 9) return std::nullopt;  // may lie outside the integer range
+    const auto magnitude = static_cast<std::int32_t>(digits);
+    return PropertyValue::integer(negative ? -magnitude : magnitude);
+  }
+  if (suffix == "%") return PropertyValue(Percentage{n / 100.0});
+  if (const unsigned bit = unit_bit(suffix)) return dimension_value(n, bit);
+  return std::nullopt;
+}
 
 std::optional<std::vector<ColorStop>> color_stops(std::span<const std::string_view> items) {
   if (items.empty()) return std::nullopt;
@@ -162,31 +271,11 @@ std::vector<std::string_view> split_commas(std::string_view text) {
 
 std::optional<PropertyValue> parse_dimension(std::string_view text, unsigned units) {
   if (text.size() < 2) return std::nullopt;
-  const std::string_view unit = text.substr(text.size() - 2);
-  unsigned bit;
-  if (unit == "pt") bit = kUnitPt;
-  else if (unit == "px") bit = kUnitPx;
-  else if (unit == "mm") bit = kUnitMm;
-  else if (unit == "cm") bit = kUnitCm;
-  else if (unit == "in") bit = kUnitIn;
-  else if (unit == "ex") bit = kUnitEx;
-  else if (unit == "em") bit = kUnitEm;
-  else return std::nullopt;
+  const unsigned bit = unit_bit(text.substr(text.size() - 2));
   if ((units & bit) == 0) return std::nullopt;
   const auto parsed = parse_number_text(text.substr(0, text.size() - 2));
   if (!parsed) return std::nullopt;
-  const double n = *parsed;
-  double mpt;
-  switch (bit) {
-    case kUnitPt: mpt = n * 1000.0; break;
-    case kUnitPx: mpt = (n * 0.75) * 1000.0; break;
-    case kUnitMm: mpt = n * 2834.645669; break;
-    case kUnitCm: mpt = n * 28346.45669; break;
-    case kUnitIn: mpt = n * 72000.0; break;
-    case kUnitEx: mpt = (n * 6.0) * 1000.0; break;
-    default: return PropertyValue(Percentage{n});  // em
-  }
-  return PropertyValue(Length{round_to_millipoints(mpt)});
+  return dimension_value(*parsed, bit);
 }
 
 std::optional<Color> parse_color(std::string_view text) {
@@ -209,7 +298,7 @@ std::optional<Color> parse_color(std::string_view text) {
   return std::nullopt;
 }
 
-PropertyValue parse_value(std::string_view text) {
+PropertyValue parse_value_general(std::string_view text) {
   if (text == "inherit") return PropertyValue::Inherit{};
   if (text == "auto") return PropertyValue::Auto{};
   if (text == "none") return PropertyValue::None{};
@@ -240,10 +329,68 @@ PropertyValue parse_value(std::string_view text) {
   return PropertyValue::string(text);
 }
 
+std::optional<PropertyValue> parse_common_value(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  const char c = text[0];
+  if (c == '#') {
+    // No "#" text with a unit, "%" or "gradient(" is a colour, so a colour here is what the
+    // general reading finds too.
+    if (const auto color = parse_color(text)) return PropertyValue(*color);
+    return std::nullopt;
+  }
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return common_word(text);
+  if (base::is_ascii_digit(c) || c == '-' || c == '+') return common_number(text);
+  return std::nullopt;
+}
+
+PropertyValue parse_value(std::string_view text) {
+  if (auto common = parse_common_value(text)) return std::move(*common);
+  return parse_value_general(text);
+}
+
+namespace {
+
+// For ASCII text the White_Space characters are exactly these bytes, so trimming and splitting
+// ASCII text needs no decoding.
+bool is_ascii_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The value of an attribute's text: one word read alone, several a List of their values.
+PropertyValue parse_words(std::string_view value) {
+  std::size_t words = 0;
+  bool in_word = false;
+  for (const char c : value) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      // Any other White_Space character is non-ASCII: split the general way.
+      const std::vector<std::string_view> split = base::split_ws(value);
+      if (split.size() <= 1) return parse_value(trim_ws(value));
+      PropertyValue::List items;
+      items.reserve(split.size());
+      for (const std::string_view word : split) items.push_back(parse_value(word));
+      return items;
+    }
+    const bool blank = is_ascii_blank(c);
+    if (!blank && !in_word) ++words;
+    in_word = !blank;
+  }
+  std::size_t i = 0;
+  const auto next_word = [&] {
+    while (i < value.size() && is_ascii_blank(value[i])) ++i;
+    const std::size_t start = i;
+    while (i < value.size() && !is_ascii_blank(value[i])) ++i;
+    return value.substr(start, i - start);
+  };
+  if (words <= 1) return parse_value(next_word());
+  PropertyValue::List items;
+  items.reserve(words);
+  for (std::size_t w = 0; w < words; ++w) items.push_back(parse_value(next_word()));
+  return items;
+}
+
+}  // namespace
+
 Result<void> parse_property(PropertyList& list, std::string_view name, std::string_view value) {
-  if (is_element_attribute(name)) return {};
   const PropertyId id = PropertyId::from_name(name);
-  if (!id.is_valid()) return {};
+  if (!id.is_valid() || is_element_attribute(id)) return {};
 
   PropertyValue parsed;
   if (value == "auto") {
@@ -256,20 +403,8 @@ Result<void> parse_property(PropertyList& list, std::string_view name, std::stri
   } else {
     std::optional<RelativeFontSize> keyword;
     if (id == PropertyId::FontSize) keyword = font_size_keyword(value);
-    if (keyword) {
-      parsed = *keyword;
-    } else {
-      const std::string_view trimmed = trim_ws(value);
-      std::vector<std::string_view> words = base::split_ws(trimmed);
-      if (words.size() > 1) {
-        PropertyValue::List items;
-        items.reserve(words.size());
-        for (const std::string_view word : words) items.push_back(parse_value(word));
-        parsed = std::move(items);
-      } else {
-        parsed = parse_value(trimmed);
-      }
-    }
+    if (keyword) parsed = *keyword;
+    else parsed = parse_words(value);
   }
 
   if (is_shorthand(id)) return expand_shorthand(list, id, parsed);

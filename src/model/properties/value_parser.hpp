@@ -30,6 +30,13 @@ Result<void> parse_properties(PropertyList& list, const Attributes& attributes) 
 // One text (a trimmed attribute value or one word of it) to one value. Never fails.
 PropertyValue parse_value(std::string_view text);
 
+// parse_value in two halves. parse_common_value reads the forms that documents write most, fast:
+// a word of ASCII letters and hyphens, "[+-]digits[.digits]" (at most 15 digits) alone or with a
+// unit or "%", and "#" colours. It gives nothing for any other text, and for the texts it reads
+// exactly what parse_value_general gives, the reading that covers every form.
+std::optional<PropertyValue> parse_common_value(std::string_view text);
+PropertyValue parse_value_general(std::string_view text);
+
 // "#RRGGBB", "#RRGGBBAA" (each pair two hex digits, or "+" and one) or a colour name in any case.
 std::optional<Color> parse_color(std::string_view text);
 

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <string>
+#include <vector>
+
+#include "base/unicode.hpp"
 
 #include "attribute_helpers.hpp"
 
@@ -237,6 +241,101 @@ TEST(ParseProperties, KeywordsTrimmingAndWords) {
   };
   for (const auto& [attributes, expected] : cases)
     EXPECT_EQ(dump_attributes(attributes), expected) << attributes.front().value;
+}
+
+// The shortcut for common forms must never drift from the general reading: over tricky texts and
+// random ones, whatever parse_common_value reads equals parse_value_general, and parse_value
+// (which takes the shortcut first) equals it always.
+std::string shortcut_mismatch(std::string_view text) {
+  const std::string general = parse_value_general(text).to_string();
+  const std::string whole = parse_value(text).to_string();
+  if (whole != general) return "parse_value " + whole + " vs general " + general;
+  if (const auto common = parse_common_value(text); common && common->to_string() != general)
+    return "shortcut " + common->to_string() + " vs general " + general;
+  return {};
+}
+
+TEST(ParseValueShortcut, AgreesWithTheGeneralReadingOnTrickyTexts) {
+  const std::string tricky[] = {
+      // words
+      "auto", "none", "inherit", "Auto", "NONE", "inherits", "red", "RED", "Red", "rEd", "grey",
+      "Transparent", "blac", "black-", "-red", "x", "a-b", "pt", "em", "in", "ex", "label-end",
+      "inf", "Inf", "INF", "nan", "NaN", "infinity", "INFINITY", "infpt", "nanpt", "infinityem",
+      "nanin", "banana", "information", "conINFo", "infin", "nanem", "xnanx", "calc", "gradient",
+      "serif", "sans-serif", "Helvetica", "justify", "small-caps", "x-large",
+      // numbers
+      "0", "-0", "+0", "00012", "+7", "-7", "123456789", "-123456789", "1234567890",
+      "2147483647", "2147483648", "-2147483648", "-2147483649", "999999999999999",
+      "9999999999999999", "0.1", "0.2", "0.3", "0.30000000000000004", "1.5", "-1.5", "+1.5",
+      "-0.0", "+0.0", "0.000000000000001", "0.0000000000000001", "123456.789012345",
+      "1234567.890123456", "9007199254740993", "1.", "1.e", "1.5.5", ".5", "-.5", "+-1", "-+1",
+      "--1", "1-", "1+", "1e3", "1E3", "1e3pt", "1_0", "1,5", "0x10",
+      // with units or "%"
+      "10pt", "-10pt", "+10pt", "0pt", "-0pt", "10PT", "10Pt", "10p", "10ptx", "10pt%", "10%",
+      "-0%", "0.333%", "33.3%", "35%", "57%", "-69%", "100%", "5%%", "%", "1.5em", "-1.5em", "0.333em", "2ex", "2px",
+      "0.75px", "0.1px", "3mm", "2mm", "0.1mm", "1cm", "1in", "0.5in", "10pc", "10 pt", "10pt ",
+      "0.0025pt", "-0.0025pt", "0.0005pt", "0.00049pt", "2147483.6475pt", "2147483.647pt",
+      "2147483.648pt", "999999999999999pt", "99999999999999.9pt", "1234567890123456pt",
+      "0.123456789012345in", "12.5mm", "1.pt", ".5pt", "1.5.pt",
+      // colours and others
+      "#fff", "#ffffff", "#FFFFFF", "#aBcDeF", "#+F+F+F", "#FF000080", "#GG0000", "#12345",
+      "#1234567", "#", "#\u00e9\u00e9\u00e9", "#ffffffpt", "#ffffff%", "#00000000", "#-F0000",
+      "", " ", "\u00a0", "10pt\u00a0", "r\u00e9d", "\u0661", "calc(1pt)", "linear-gradient(red)",
+  };
+  for (const std::string& text : tricky) EXPECT_EQ(shortcut_mismatch(text), "") << text;
+
+  // The shortcut does read the forms documents write most; otherwise it would save nothing.
+  for (std::string_view text : {"10pt", "-1.5mm", "150%", "12", "0.5", "#203060", "justify",
+                                "Helvetica", "red", "auto"})
+    EXPECT_TRUE(parse_common_value(text)) << text;
+}
+
+TEST(ParseValueShortcut, AgreesWithTheGeneralReadingOnRandomTexts) {
+  // Characters that decide between the forms, plus a few that none of them takes.
+  const std::vector<std::string> pieces = {
+      "0", "1", "5", "9", ".", "+", "-", "%", "#", "e", "E", "p", "t", "x", "m", "c", "i", "n",
+      "a", "f", "A", "F", "N", "I", "r", "d", "(", ")", " ", "\u00e9", "\u212a", "pt", "em",
+      "inf", "nan", "red", "auto"};
+  std::mt19937 rng(20261214);
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> length(0, 10);
+  int taken = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string text;
+    for (int n = length(rng); n > 0; --n) text += pieces[pick(rng)];
+    if (parse_common_value(text)) ++taken;
+    const std::string mismatch = shortcut_mismatch(text);
+    ASSERT_EQ(mismatch, "") << text;
+  }
+  EXPECT_GT(taken, 1000);  // the random texts reach the shortcut often enough to test it
+}
+
+// Attribute values split into words: ASCII text is split without decoding, other text the
+// Unicode way; both must give what splitting at every White_Space character gives.
+TEST(ParseValueShortcut, WordSplittingAgreesWithUnicodeSplitting) {
+  const auto reference = [](std::string_view value) {
+    const std::vector<std::string_view> words = base::split_ws(base::trim_ws(value));
+    if (words.size() <= 1) return parse_value_general(base::trim_ws(value)).to_string();
+    PropertyValue::List items;
+    for (const std::string_view word : words) items.push_back(parse_value_general(word));
+    return PropertyValue(std::move(items)).to_string();
+  };
+  const std::vector<std::string> pieces = {"1pt", "red", "x", "#fff", "50%", " ", "  ", "\t",
+                                           "\n", "\r", "\v", "\f", "\u00a0", "\u2003",
+                                           "\u200b", "\u0085", "\x1c", "solid", "0.5"};
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> length(0, 6);
+  for (int i = 0; i < 50000; ++i) {
+    std::string value;
+    for (int n = length(rng); n > 0; --n) value += pieces[pick(rng)];
+    if (value == "auto" || value == "none" || value == "inherit") continue;
+    PropertyList list;
+    ASSERT_TRUE(parse_property(list, "width", value));
+    const PropertyValue* got = list.explicit_value(PropertyId::Width);
+    ASSERT_TRUE(got) << value;
+    ASSERT_EQ(got->to_string(), reference(value)) << value;
+  }
 }
 
 // A very long value stays linear: every word is read once.
