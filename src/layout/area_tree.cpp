@@ -12,6 +12,18 @@ AreaId AreaTree::add_area(Area area) {
   return id;
 }
 
+AreaId AreaTree::add_fresh(AreaKind kind, std::int32_t x, std::int32_t y, std::int32_t width,
+                          std::int32_t height) {
+  AreaId id = areas.size();
+  Area& a = areas.emplace_back();
+  a.kind = kind;
+  a.x = x;
+  a.y = y;
+  a.width = width;
+  a.height = height;
+  return id;
+}
+
 std::optional<std::string> AreaTree::append_child(AreaId parent, AreaId child) {
   auto missing = [](const char* which, AreaId id) {
     std::string m = which;

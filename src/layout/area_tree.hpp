@@ -94,6 +94,10 @@ class AreaTree {
 
   // Stores the area with its links as given and returns its index.
   AreaId add_area(Area area);
+  // Stores `Area::fresh(kind, x, y, width, height)` and returns its index. Made in place: an
+  // area is a few hundred bytes, and moving each one into the arena shows in the layout's time.
+  AreaId add_fresh(AreaKind kind, std::int32_t x, std::int32_t y, std::int32_t width,
+                   std::int32_t height);
 
   // Links `child` as the last child of `parent`. On failure nothing changes and the message
   // names the first id out of range, the child's before the parent's.

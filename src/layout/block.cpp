@@ -10,20 +10,21 @@ using model::PropertyId;
 BlockSettings BlockSettings::read(const model::PropertyList* list) {
   BlockSettings s;
   if (!list) return s;
-  s.traits = AreaTraits::from_properties(*list);
-  s.space_before = get_length(*list, PropertyId::SpaceBefore).value_or(0);
-  s.space_after = get_length(*list, PropertyId::SpaceAfter).value_or(0);
-  s.start_indent = get_length(*list, PropertyId::StartIndent).value_or(0);
-  s.end_indent = get_length(*list, PropertyId::EndIndent).value_or(0);
-  s.text_indent = get_length(*list, PropertyId::TextIndent).value_or(0);
-  Keeps k = keeps_from_properties(*list);
+  const PropertyReader props(*list);
+  s.traits = AreaTraits::from_properties(props);
+  s.space_before = get_length(props, PropertyId::SpaceBefore).value_or(0);
+  s.space_after = get_length(props, PropertyId::SpaceAfter).value_or(0);
+  s.start_indent = get_length(props, PropertyId::StartIndent).value_or(0);
+  s.end_indent = get_length(props, PropertyId::EndIndent).value_or(0);
+  s.text_indent = get_length(props, PropertyId::TextIndent).value_or(0);
+  Keeps k = keeps_from_properties(props);
   if (!k.all_auto()) s.keeps = k;
-  if (auto v = lookup(*list, PropertyId::BreakBefore))
+  if (auto v = lookup(props, PropertyId::BreakBefore))
     s.break_before = break_code(*v).value_or(BreakValue::Auto);
-  if (auto v = lookup(*list, PropertyId::BreakAfter))
+  if (auto v = lookup(props, PropertyId::BreakAfter))
     s.break_after = break_code(*v).value_or(BreakValue::Auto);
-  s.widows = get_integer(*list, PropertyId::Widows).value_or(2);
-  s.orphans = get_integer(*list, PropertyId::Orphans).value_or(2);
+  s.widows = get_integer(props, PropertyId::Widows).value_or(2);
+  s.orphans = get_integer(props, PropertyId::Orphans).value_or(2);
   return s;
 }
 
@@ -54,15 +55,15 @@ Result<AreaId> make_block(const model::FoTree& tree, NodeId node, AreaTree& area
                           const BlockSettings& s, std::int32_t x, std::int32_t y,
                           std::int32_t width, LayoutState& state) {
   const model::FoNode& n = tree.nodes[node];
-  Area a = Area::fresh(AreaKind::Block, x, y, width, s.height());
+  auto id = add_linked(areas, AreaKind::Block, x, y, width, s.height(), parent);
+  if (!id) return id;
+  Area& a = areas.areas[*id];  // used before the arena grows again
   a.traits = s.traits;
   a.keeps = s.keeps;
   a.break_before = s.break_before;
   a.break_after = s.break_after;
   a.widows = s.widows;
   a.orphans = s.orphans;
-  auto id = add_linked(areas, std::move(a), parent);
-  if (!id) return id;
 
   InlineFrame frame{*id, width, s.height(), &s.traits,
                     s.traits.text_align == kAlignOther ? kAlignLeft : s.traits.text_align};

@@ -34,12 +34,15 @@ Result<bool> inline_children(const model::FoTree& tree, const model::FoNode& nod
 
 }  // namespace
 
-Result<AreaId> make_run(AreaTree& areas, AreaId parent, AreaTraits traits, std::string text,
-                        std::int32_t indent, std::int32_t width, std::int32_t line_height) {
-  Area a = Area::fresh(AreaKind::Text, indent, 0, wsub(width, indent), line_height);
-  a.traits = std::move(traits);
-  a.content = AreaContent::text(std::move(text));
-  return add_linked(areas, std::move(a), parent);
+Result<AreaId> make_run(AreaTree& areas, AreaId parent, const AreaTraits& traits,
+                        std::string_view text, std::int32_t indent, std::int32_t width,
+                        std::int32_t line_height) {
+  auto id = add_linked(areas, AreaKind::Text, indent, 0, wsub(width, indent), line_height, parent);
+  if (!id) return id;
+  Area& a = areas.areas[*id];
+  a.traits = traits;
+  a.content = AreaContent::text(std::string(text));
+  return id;
 }
 
 Result<void> layout_inline(const model::FoTree& tree, NodeId node, AreaTree& areas, AreaId parent,
@@ -49,7 +52,7 @@ Result<void> layout_inline(const model::FoTree& tree, NodeId node, AreaTree& are
   const model::FoNode& n = tree.nodes[node];
   switch (kind(n)) {
     case K::Text: {
-      auto r = make_run(areas, parent, traits, std::string(text_of(n)), indent, width, line_height);
+      auto r = make_run(areas, parent, traits, text_of(n), indent, width, line_height);
       if (!r) return model::fail(r.error());
       return {};
     }
@@ -84,24 +87,21 @@ Result<void> layout_leader(const model::PropertyList* leader, AreaTree& areas, A
   std::string pattern = "space";
   if (leader)
     if (auto s = get_string(*leader, PropertyId::LeaderPattern)) pattern = *s;
-  AreaTraits t = block_traits;
-  t.leader_pattern = pattern;
-  Area a;
-  if (pattern == "dots") {
+  const bool dots = pattern == "dots";
+  auto id = add_linked(areas, dots ? AreaKind::Text : AreaKind::Leader, 0, 0, width, line_height,
+                       parent);
+  if (!id) return model::fail(id.error());
+  Area& a = areas.areas[*id];
+  a.traits = block_traits;
+  if (dots) {
     std::int32_t pw = 5000;
     if (leader) pw = get_length(*leader, PropertyId::LeaderPatternWidth).value_or(5000);
-    a = Area::fresh(AreaKind::Text, 0, 0, width, line_height);
     a.content = AreaContent::text(dots_text(dot_count(width, pw)));
-  } else {
-    if (pattern == "rule" && leader) {
-      t.rule_thickness = get_length(*leader, PropertyId::RuleThickness);
-      if (auto s = get_string(*leader, PropertyId::RuleStyle)) t.rule_style.emplace(*s);
-    }
-    a = Area::fresh(AreaKind::Leader, 0, 0, width, line_height);
+  } else if (pattern == "rule" && leader) {
+    a.traits.rule_thickness = get_length(*leader, PropertyId::RuleThickness);
+    if (auto s = get_string(*leader, PropertyId::RuleStyle)) a.traits.rule_style.emplace(*s);
   }
-  a.traits = std::move(t);
-  auto r = add_linked(areas, std::move(a), parent);
-  if (!r) return model::fail(r.error());
+  a.traits.leader_pattern = std::move(pattern);
   return {};
 }
 
@@ -109,14 +109,15 @@ Result<bool> layout_block_child(const model::FoTree& tree, NodeId child, AreaTre
                                 const InlineFrame& f, std::int32_t indent, LayoutState& state) {
   if (child >= tree.nodes.size()) return model::fail(node_not_found(child));
   const model::FoNode& n = tree.nodes[child];
-  auto run = [&](AreaTraits t, std::string text) -> Result<AreaId> {
-    t.text_align = f.text_align;
-    return make_run(areas, f.block, std::move(t), std::move(text), indent, f.content_width,
-                    f.line_height);
+  // A run straight in the block takes the block's alignment, "other" turned into left.
+  auto run = [&](const AreaTraits& t, std::string_view text) -> Result<AreaId> {
+    auto id = make_run(areas, f.block, t, text, indent, f.content_width, f.line_height);
+    if (id) areas.areas[*id].traits.text_align = f.text_align;
+    return id;
   };
   switch (kind(n)) {
     case K::Text: {
-      auto r = run(*f.block_traits, std::string(text_of(n)));
+      auto r = run(*f.block_traits, text_of(n));
       if (!r) return model::fail(r.error());
       return true;
     }
@@ -132,7 +133,7 @@ Result<bool> layout_block_child(const model::FoTree& tree, NodeId child, AreaTre
     case K::PageNumber: {
       std::string number;
       base::append_uint(number, state.page_counter);
-      auto r = run(own_traits(n), std::move(number));
+      auto r = run(own_traits(n), number);
       if (!r) return model::fail(r.error());
       return true;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "layout/driver.hpp"
 #include "layout/traits.hpp"
@@ -39,7 +40,8 @@ Result<void> layout_leader(const model::PropertyList* leader, AreaTree& areas, A
 std::uint32_t dot_count(std::int32_t content_width, std::int32_t pattern_width);
 
 // A Text area at (indent, 0), cw - indent wide, one line high, appended to the parent.
-Result<AreaId> make_run(AreaTree& areas, AreaId parent, AreaTraits traits, std::string text,
-                        std::int32_t indent, std::int32_t width, std::int32_t line_height);
+Result<AreaId> make_run(AreaTree& areas, AreaId parent, const AreaTraits& traits,
+                        std::string_view text, std::int32_t indent, std::int32_t width,
+                        std::int32_t line_height);
 
 }  // namespace tolvar::layout

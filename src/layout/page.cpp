@@ -113,10 +113,10 @@ Result<AreaId> layout_page_sequence(const LayoutContext& context, const model::F
   PageGeometry g = PageGeometry::from_master(ref ? std::string_view(*ref) : std::string_view(),
                                              tree, context.page_width, context.page_height);
 
-  Area page = Area::fresh(AreaKind::Page, 0, 0, g.page_width, g.page_height);
+  const AreaId page_id = areas.add_fresh(AreaKind::Page, 0, 0, g.page_width, g.page_height);
   if (const model::PropertyList* list = properties(seq))
-    page.traits.background_color = get_background(*list, PropertyId::BackgroundColor);
-  AreaId page_id = areas.add_area(std::move(page));
+    areas.areas[page_id].traits.background_color =
+        get_background(*list, PropertyId::BackgroundColor);
 
   if (seq.id) state.register_id(*seq.id);
 

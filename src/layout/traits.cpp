@@ -17,8 +17,8 @@ namespace {
 
 constexpr Color kBlack{0, 0, 0, 255};
 
-BorderStyle side_style(const PropertyList& list, PropertyId id) {
-  auto v = lookup(list, id);
+BorderStyle side_style(const PropertyReader& props, PropertyId id) {
+  auto v = lookup(props, id);
   if (!v) return BorderStyle::Solid;
   if (auto s = as_string(*v)) return border_style_code(*s).value_or(BorderStyle::Solid);
   if (is_none(*v)) return BorderStyle::None;
@@ -27,28 +27,6 @@ BorderStyle side_style(const PropertyList& list, PropertyId id) {
 }
 
 }  // namespace
-
-std::optional<std::int32_t> get_length(const PropertyList& list, PropertyId id) {
-  auto v = lookup(list, id);
-  return v ? as_length(*v) : std::nullopt;
-}
-std::optional<std::string_view> get_string(const PropertyList& list, PropertyId id) {
-  auto v = lookup(list, id);
-  return v ? as_string(*v) : std::nullopt;
-}
-std::optional<Color> get_color(const PropertyList& list, PropertyId id) {
-  auto v = lookup(list, id);
-  return v ? as_color(*v) : std::nullopt;
-}
-std::optional<std::int32_t> get_integer(const PropertyList& list, PropertyId id) {
-  auto v = lookup(list, id);
-  return v ? as_integer(*v) : std::nullopt;
-}
-std::optional<Color> get_background(const PropertyList& list, PropertyId id) {
-  auto c = get_color(list, id);
-  if (c && c->a != 0) return c;
-  return std::nullopt;
-}
 
 std::optional<std::int32_t> resolve_font_size(const PropertyList& list,
                                               const PropertyValue& value) {
@@ -105,9 +83,13 @@ std::optional<BreakValue> break_code(const PropertyValue& value) {
 }
 
 Keeps keeps_from_properties(const PropertyList& list) {
+  return keeps_from_properties(PropertyReader(list));
+}
+
+Keeps keeps_from_properties(const PropertyReader& props) {
   auto one = [&](PropertyId id) {
     Keep k;
-    auto v = lookup(list, id);
+    auto v = lookup(props, id);
     if (!v) return k;
     if (auto i = as_integer(*v)) {
       k.kind = KeepKind::Integer;
@@ -148,17 +130,21 @@ ClearValue clear_code(const PropertyList& list) {
 std::string dots_text(std::uint32_t n) { return std::string(n, '.'); }
 
 AreaTraits AreaTraits::from_properties(const PropertyList& list) {
+  return from_properties(PropertyReader(list));
+}
+
+AreaTraits AreaTraits::from_properties(const PropertyReader& props) {
   AreaTraits t;
-  t.color = get_color(list, PropertyId::Color);
-  t.background_color = get_background(list, PropertyId::BackgroundColor);
-  if (auto s = get_string(list, PropertyId::FontFamily)) t.font_family.emplace(*s);
+  t.color = get_color(props, PropertyId::Color);
+  t.background_color = get_background(props, PropertyId::BackgroundColor);
+  if (auto s = get_string(props, PropertyId::FontFamily)) t.font_family.emplace(*s);
 
-  if (auto v = lookup(list, PropertyId::FontSize)) t.font_size = resolve_font_size(list, *v);
+  if (auto v = lookup(props, PropertyId::FontSize)) t.font_size = resolve_font_size(props.list(), *v);
 
-  if (auto v = lookup(list, PropertyId::FontWeight))
+  if (auto v = lookup(props, PropertyId::FontWeight))
     if (auto i = as_integer(*v)) t.font_weight = static_cast<std::uint16_t>(*i);  // low 16 bits
 
-  if (auto v = lookup(list, PropertyId::FontStyle))
+  if (auto v = lookup(props, PropertyId::FontStyle))
     if (auto e = as_enum(*v)) t.font_style = (*e == 1 || *e == 2) ? std::uint8_t(*e) : 0;
 
   const PropertyId widths[4] = {PropertyId::BorderTopWidth, PropertyId::BorderRightWidth,
@@ -170,44 +156,44 @@ AreaTraits AreaTraits::from_properties(const PropertyList& list) {
   std::array<std::int32_t, 4> bw{};
   std::array<Color, 4> bc{};
   std::array<BorderStyle, 4> bs{};
-  for (int i = 0; i < 4; ++i) bw[i] = get_length(list, widths[i]).value_or(0);
-  for (int i = 0; i < 4; ++i) bc[i] = get_color(list, colors[i]).value_or(kBlack);
-  for (int i = 0; i < 4; ++i) bs[i] = side_style(list, styles[i]);
+  for (int i = 0; i < 4; ++i) bw[i] = get_length(props, widths[i]).value_or(0);
+  for (int i = 0; i < 4; ++i) bc[i] = get_color(props, colors[i]).value_or(kBlack);
+  for (int i = 0; i < 4; ++i) bs[i] = side_style(props, styles[i]);
   t.border_width = bw;
   t.border_color = bc;
   t.border_style = bs;
 
-  if (auto s = get_string(list, PropertyId::TextAlign)) {
+  if (auto s = get_string(props, PropertyId::TextAlign)) {
     if (*s == "left") t.text_align = kAlignLeft;
     else if (*s == "right") t.text_align = kAlignRight;
     else if (*s == "center") t.text_align = kAlignCenter;
     else if (*s == "justify") t.text_align = kAlignJustify;
   }
 
-  if (auto v = lookup(list, PropertyId::LineHeight)) {
+  if (auto v = lookup(props, PropertyId::LineHeight)) {
     if (auto len = as_length(*v)) {
       t.line_height = *len;
     } else if (auto n = as_number(*v)) {
       // The raw font-size value counts here, not the resolved size.
-      double f = get_length(list, PropertyId::FontSize).value_or(12000);
+      double f = get_length(props, PropertyId::FontSize).value_or(12000);
       t.line_height = base::trunc_sat_i32(*n * f);
     }
   }
-  t.letter_spacing = get_length(list, PropertyId::LetterSpacing);
-  t.word_spacing = get_length(list, PropertyId::WordSpacing);
+  t.letter_spacing = get_length(props, PropertyId::LetterSpacing);
+  t.word_spacing = get_length(props, PropertyId::WordSpacing);
 
-  if (auto r = get_length(list, PropertyId::XBorderRadius)) {
+  if (auto r = get_length(props, PropertyId::XBorderRadius)) {
     t.border_radius = std::array<std::int32_t, 4>{*r, *r, *r, *r};
   } else {
     std::array<std::int32_t, 4> c{
-        get_length(list, PropertyId::XBorderBeforeStartRadius).value_or(0),
-        get_length(list, PropertyId::XBorderBeforeEndRadius).value_or(0),
-        get_length(list, PropertyId::XBorderAfterEndRadius).value_or(0),
-        get_length(list, PropertyId::XBorderAfterStartRadius).value_or(0)};
+        get_length(props, PropertyId::XBorderBeforeStartRadius).value_or(0),
+        get_length(props, PropertyId::XBorderBeforeEndRadius).value_or(0),
+        get_length(props, PropertyId::XBorderAfterEndRadius).value_or(0),
+        get_length(props, PropertyId::XBorderAfterStartRadius).value_or(0)};
     if (c[0] > 0 || c[1] > 0 || c[2] > 0 || c[3] > 0) t.border_radius = c;
   }
 
-  if (auto s = get_string(list, PropertyId::Overflow)) {
+  if (auto s = get_string(props, PropertyId::Overflow)) {
     if (*s == "hidden") t.overflow = kOverflowHidden;
     else if (*s == "scroll") t.overflow = kOverflowScroll;
     else if (*s == "auto") t.overflow = kOverflowAuto;
@@ -215,7 +201,7 @@ AreaTraits AreaTraits::from_properties(const PropertyList& list) {
 
   // Opacity: a number or a percentage is taken as the fraction, an integer only as 0 or 1;
   // NaN and every other kind leave the area opaque.
-  if (auto v = lookup(list, PropertyId::Opacity)) {
+  if (auto v = lookup(props, PropertyId::Opacity)) {
     std::optional<double> o;
     if (auto n = as_number(*v)) o = *n;
     else if (auto p = as_percentage(*v)) o = *p;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "layout/value_access.hpp"
 #include "model/properties/property_list.hpp"
 #include "model/values.hpp"
 
@@ -83,6 +84,7 @@ struct AreaTraits {
   std::optional<TextDecoration> text_decoration;
 
   static AreaTraits from_properties(const model::PropertyList& list);
+  static AreaTraits from_properties(const PropertyReader& props);
   bool operator==(const AreaTraits&) const = default;
 };
 
@@ -91,17 +93,8 @@ std::optional<std::int32_t> resolve_font_size(const model::PropertyList& list,
 std::optional<BorderStyle> border_style_code(std::string_view text);
 std::optional<BreakValue> break_code(const model::PropertyValue& value);
 Keeps keeps_from_properties(const model::PropertyList& list);
+Keeps keeps_from_properties(const PropertyReader& props);
 ClearValue clear_code(const model::PropertyList& list);
 std::string dots_text(std::uint32_t n);
-
-// Typed readers of one property. A failed lookup and a value of another kind both give none, so
-// that every caller falls back to its own default.
-std::optional<std::int32_t> get_length(const model::PropertyList& list, model::PropertyId id);
-// A view of the list's own text: use it before the list changes.
-std::optional<std::string_view> get_string(const model::PropertyList& list, model::PropertyId id);
-std::optional<model::Color> get_color(const model::PropertyList& list, model::PropertyId id);
-std::optional<std::int32_t> get_integer(const model::PropertyList& list, model::PropertyId id);
-// A background colour: a colour whose alpha is not 0.
-std::optional<model::Color> get_background(const model::PropertyList& list, model::PropertyId id);
 
 }  // namespace tolvar::layout

@@ -52,19 +52,14 @@ const PropertyValue* PropertyList::explicit_value(PropertyId id) const {
   return it != slots_.end() && it->id == id ? &it->value : nullptr;
 }
 
-namespace {
-
-// Every initial value, made once, so that `find` can hand out an address for it.
-const PropertyValue& stored_initial_value(PropertyId id) {
+std::span<const PropertyValue, PropertyId::count + 1> stored_initial_values() {
   static const std::vector<PropertyValue> table = [] {
     std::vector<PropertyValue> t(PropertyId::count + 1);
     for (std::uint16_t i = 1; i <= PropertyId::count; ++i) t[i] = initial_value(PropertyId{i});
     return t;
   }();
-  return table[id.value];
+  return std::span<const PropertyValue, PropertyId::count + 1>(table.data(), table.size());
 }
-
-}  // namespace
 
 const PropertyValue* PropertyList::find(PropertyId id) const {
   if (!id.is_valid()) return nullptr;
@@ -76,7 +71,7 @@ const PropertyValue* PropertyList::find(PropertyId id) const {
   if (own != nullptr && !own->is<PropertyValue::Inherit>()) return own;
   const bool from_parent = own != nullptr || is_inherited(id);
   if (from_parent && parent_ != nullptr) return parent_->find(id);
-  return &stored_initial_value(id);
+  return &stored_initial_values()[id.value];
 }
 
 Result<PropertyValue> PropertyList::get(PropertyId id) const {

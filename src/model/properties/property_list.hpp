@@ -15,6 +15,10 @@
 
 namespace tolvar::model {
 
+// The initial values (`initial_value`) of all properties, indexed by id, kept once for the whole
+// program so that lookups can hand out addresses; entry 0 is None.
+std::span<const PropertyValue, PropertyId::count + 1> stored_initial_values();
+
 class PropertyList {
  public:
   struct Entry {
