@@ -1,6 +1,8 @@
 #include "model/properties/property_list.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "base/number_text.hpp"
@@ -45,6 +47,37 @@ void PropertyList::set(PropertyId id, PropertyValue value) {
   put(slots_, id, std::move(value));
   auto cached = find_slot(cache_, id);
   if (cached != cache_.end() && cached->id == id) cache_.erase(cached);
+}
+
+void PropertyList::set_all(std::vector<Entry>& entries) {
+  if (!slots_.empty() || !cache_.empty() || entries.size() > UINT32_MAX) {
+    for (Entry& e : entries) set(e.id, std::move(e.value));
+    entries.clear();
+    return;
+  }
+  // Sort the positions by id, equal ids in the order they were set, and keep the last of each;
+  // then every value moves once, into a vector of exactly the size needed.
+  constexpr std::size_t kLocal = 64;
+  std::uint64_t local[kLocal];
+  std::unique_ptr<std::uint64_t[]> heap;
+  std::uint64_t* keys = local;
+  if (entries.size() > kLocal) {
+    heap = std::make_unique<std::uint64_t[]>(entries.size());
+    keys = heap.get();
+  }
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].id.is_valid()) keys[n++] = (std::uint64_t{entries[i].id.value} << 32) | i;
+  std::sort(keys, keys + n);
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < n; ++k)
+    if (k + 1 == n || (keys[k] >> 32) != (keys[k + 1] >> 32)) keys[kept++] = keys[k];
+  slots_.reserve(kept);
+  for (std::size_t k = 0; k < kept; ++k) {
+    Entry& e = entries[static_cast<std::size_t>(keys[k] & 0xFFFFFFFFu)];
+    slots_.emplace_back(e.id, std::move(e.value));
+  }
+  entries.clear();
 }
 
 const PropertyValue* PropertyList::explicit_value(PropertyId id) const {

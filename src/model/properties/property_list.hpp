@@ -32,6 +32,11 @@ class PropertyList {
   // lookup of `id`. An id outside 1..295 is ignored.
   void set(PropertyId id, PropertyValue value);
 
+  // The same as set() for each entry in turn, so a later entry for an id wins. The values are
+  // moved out and `entries` is left empty with its capacity, so that a reader can gather each
+  // element's values in one reused vector; into an empty list they go in one allocation.
+  void set_all(std::vector<Entry>& entries);
+
   // A copy of the property's value:
   //  - an explicit value is returned as it is (Auto and None included);
   //  - an explicit Inherit, and an empty slot of an inherited property, take the parent list's

@@ -8,6 +8,7 @@
 #include "base/number_text.hpp"
 #include "base/unicode.hpp"
 #include "model/properties/calc.hpp"
+#include "model/properties/staged_values.hpp"
 #include "model/properties/value_parser.hpp"
 
 namespace tolvar::model {
@@ -27,8 +28,8 @@ constexpr Side kLeft{P::BorderLeftWidth, P::BorderLeftStyle, P::BorderLeftColor}
 constexpr std::array<PropertyId, 6> kFontProperties = {
     P::FontStyle, P::FontVariant, P::FontWeight, P::FontSize, P::LineHeight, P::FontFamily};
 
-void set_all_font(PropertyList& list, const PropertyValue& value) {
-  for (const PropertyId id : kFontProperties) list.set(id, value);
+void set_all_font(StagedValues& out, const PropertyValue& value) {
+  for (const PropertyId id : kFontProperties) out.set(id, value);
 }
 
 bool is_font_weight_word(std::string_view w) {
@@ -53,24 +54,24 @@ std::optional<PropertyValue> parse_font_line_height(std::string_view text) {
   return parse_dimension(text, kUnitPt | kUnitPx | kUnitEm);
 }
 
-void set_border_item(PropertyList& list, const PropertyValue& item, PropertyId width,
+void set_border_item(StagedValues& out, const PropertyValue& item, PropertyId width,
                      PropertyId style, PropertyId color) {
-  if (item.is<Length>()) list.set(width, item);
-  else if (item.is<Color>()) list.set(color, item);
-  else if (item.is<PropertyValue::String>() || item.is<PropertyValue::Enum>()) list.set(style, item);
+  if (item.is<Length>()) out.set(width, item);
+  else if (item.is<Color>()) out.set(color, item);
+  else if (item.is<PropertyValue::String>() || item.is<PropertyValue::Enum>()) out.set(style, item);
 }
 
-void set_background_item(PropertyList& list, const PropertyValue& item) {
+void set_background_item(StagedValues& out, const PropertyValue& item) {
   if (item.is<Color>()) {
-    list.set(P::BackgroundColor, item);
+    out.set(P::BackgroundColor, item);
   } else if (item.is<Length>() || item.is<Percentage>()) {
-    list.set(P::BackgroundPosition, item);
+    out.set(P::BackgroundPosition, item);
   } else if (const auto* s = item.get_if<PropertyValue::String>()) {
     const std::string_view t = *s;
-    if (t.starts_with("url(") && t.ends_with(')')) list.set(P::BackgroundImage, item);
-    else if (is_background_repeat(t)) list.set(P::BackgroundRepeat, item);
-    else if (t == "scroll" || t == "fixed" || t == "local") list.set(P::BackgroundAttachment, item);
-    else if (is_background_position(t)) list.set(P::BackgroundPosition, item);
+    if (t.starts_with("url(") && t.ends_with(')')) out.set(P::BackgroundImage, item);
+    else if (is_background_repeat(t)) out.set(P::BackgroundRepeat, item);
+    else if (t == "scroll" || t == "fixed" || t == "local") out.set(P::BackgroundAttachment, item);
+    else if (is_background_position(t)) out.set(P::BackgroundPosition, item);
   }
 }
 
@@ -96,23 +97,23 @@ bool is_shorthand(PropertyId id) {
   }
 }
 
-Result<void> expand_shorthand(PropertyList& list, PropertyId id, const PropertyValue& value) {
+Result<void> expand_shorthand(StagedValues& out, PropertyId id, const PropertyValue& value) {
   const auto side = [&](const Side& s) {
-    return expand_border_side(list, value, s.width, s.style, s.color);
+    return expand_border_side(out, value, s.width, s.style, s.color);
   };
   switch (id.value) {
     case P::Margin.value:
-      return expand_four_sides(list, value, P::MarginTop, P::MarginRight, P::MarginBottom,
+      return expand_four_sides(out, value, P::MarginTop, P::MarginRight, P::MarginBottom,
                                P::MarginLeft);
     case P::Padding.value:
-      return expand_four_sides(list, value, P::PaddingTop, P::PaddingRight, P::PaddingBottom,
+      return expand_four_sides(out, value, P::PaddingTop, P::PaddingRight, P::PaddingBottom,
                                P::PaddingLeft);
     case P::BorderWidth.value:
-      return expand_four_sides(list, value, kTop.width, kRight.width, kBottom.width, kLeft.width);
+      return expand_four_sides(out, value, kTop.width, kRight.width, kBottom.width, kLeft.width);
     case P::BorderColor.value:
-      return expand_four_sides(list, value, kTop.color, kRight.color, kBottom.color, kLeft.color);
+      return expand_four_sides(out, value, kTop.color, kRight.color, kBottom.color, kLeft.color);
     case P::BorderStyle.value:
-      return expand_four_sides(list, value, kTop.style, kRight.style, kBottom.style, kLeft.style);
+      return expand_four_sides(out, value, kTop.style, kRight.style, kBottom.style, kLeft.style);
     case P::Border.value:
       for (const Side* s : {&kTop, &kRight, &kBottom, &kLeft})
         if (auto r = side(*s); !r) return r;
@@ -121,17 +122,17 @@ Result<void> expand_shorthand(PropertyList& list, PropertyId id, const PropertyV
     case P::BorderRight.value: return side(kRight);
     case P::BorderBottom.value: return side(kBottom);
     case P::BorderLeft.value: return side(kLeft);
-    case P::Font.value: return expand_font_value(list, value);
-    case P::Background.value: return expand_background(list, value);
+    case P::Font.value: return expand_font_value(out, value);
+    case P::Background.value: return expand_background(out, value);
     default: return {};
   }
 }
 
-Result<void> expand_four_sides(PropertyList& list, const PropertyValue& value, PropertyId top,
+Result<void> expand_four_sides(StagedValues& out, const PropertyValue& value, PropertyId top,
                                PropertyId right, PropertyId bottom, PropertyId left) {
   const auto* items = value.get_if<PropertyValue::List>();
   if (!items) {
-    for (const PropertyId id : {top, right, bottom, left}) list.set(id, value);
+    for (const PropertyId id : {top, right, bottom, left}) out.set(id, value);
     return {};
   }
   const auto& v = *items;
@@ -139,47 +140,47 @@ Result<void> expand_four_sides(PropertyList& list, const PropertyValue& value, P
     case 0:
       break;
     case 2:
-      list.set(top, v[0]);
-      list.set(right, v[1]);
-      list.set(bottom, v[0]);
-      list.set(left, v[1]);
+      out.set(top, v[0]);
+      out.set(right, v[1]);
+      out.set(bottom, v[0]);
+      out.set(left, v[1]);
       break;
     case 3:
-      list.set(top, v[0]);
-      list.set(right, v[1]);
-      list.set(bottom, v[2]);
-      list.set(left, v[1]);
+      out.set(top, v[0]);
+      out.set(right, v[1]);
+      out.set(bottom, v[2]);
+      out.set(left, v[1]);
       break;
     case 4:
-      list.set(top, v[0]);
-      list.set(right, v[1]);
-      list.set(bottom, v[2]);
-      list.set(left, v[3]);
+      out.set(top, v[0]);
+      out.set(right, v[1]);
+      out.set(bottom, v[2]);
+      out.set(left, v[3]);
       break;
     default:  // one value, or more than four: the first goes everywhere
-      for (const PropertyId id : {top, right, bottom, left}) list.set(id, v[0]);
+      for (const PropertyId id : {top, right, bottom, left}) out.set(id, v[0]);
       break;
   }
   return {};
 }
 
-Result<void> expand_border_side(PropertyList& list, const PropertyValue& value, PropertyId width,
+Result<void> expand_border_side(StagedValues& out, const PropertyValue& value, PropertyId width,
                                 PropertyId style, PropertyId color) {
   if (const auto* items = value.get_if<PropertyValue::List>()) {
-    for (const PropertyValue& item : *items) set_border_item(list, item, width, style, color);
+    for (const PropertyValue& item : *items) set_border_item(out, item, width, style, color);
   } else if (value.is<Length>() || value.is<Color>() || value.is<PropertyValue::String>() ||
              value.is<PropertyValue::Enum>()) {
-    set_border_item(list, value, width, style, color);
+    set_border_item(out, value, width, style, color);
   } else {
-    list.set(width, value);
-    list.set(style, value);
-    list.set(color, value);
+    out.set(width, value);
+    out.set(style, value);
+    out.set(color, value);
   }
   return {};
 }
 
-Result<void> expand_font_value(PropertyList& list, const PropertyValue& value) {
-  if (const auto* s = value.get_if<PropertyValue::String>()) return expand_font(list, *s);
+Result<void> expand_font_value(StagedValues& out, const PropertyValue& value) {
+  if (const auto* s = value.get_if<PropertyValue::String>()) return expand_font(out, *s);
   if (const auto* items = value.get_if<PropertyValue::List>()) {
     // Back to one text: lengths in points, strings as written, anything else an empty word.
     std::string joined;
@@ -193,25 +194,25 @@ Result<void> expand_font_value(PropertyList& list, const PropertyValue& value) {
         joined += *text;
       }
     }
-    return expand_font(list, joined);
+    return expand_font(out, joined);
   }
-  if (value.is<PropertyValue::Inherit>()) set_all_font(list, PropertyValue::Inherit{});
+  if (value.is<PropertyValue::Inherit>()) set_all_font(out, PropertyValue::Inherit{});
   return {};
 }
 
-Result<void> expand_font(PropertyList& list, std::string_view text) {
+Result<void> expand_font(StagedValues& out, std::string_view text) {
   const std::string_view t = trim_ws(text);
   if (t == "inherit") {
-    set_all_font(list, PropertyValue::Inherit{});
+    set_all_font(out, PropertyValue::Inherit{});
     return {};
   }
   if (t == "initial") {
-    list.set(P::FontStyle, PropertyValue::string("normal"));
-    list.set(P::FontVariant, PropertyValue::string("normal"));
-    list.set(P::FontWeight, PropertyValue::string("normal"));
-    list.set(P::FontSize, RelativeFontSize::Medium);
-    list.set(P::LineHeight, PropertyValue::string("normal"));
-    list.set(P::FontFamily, PropertyValue::string("serif"));
+    out.set(P::FontStyle, PropertyValue::string("normal"));
+    out.set(P::FontVariant, PropertyValue::string("normal"));
+    out.set(P::FontWeight, PropertyValue::string("normal"));
+    out.set(P::FontSize, RelativeFontSize::Medium);
+    out.set(P::LineHeight, PropertyValue::string("normal"));
+    out.set(P::FontFamily, PropertyValue::string("serif"));
     return {};
   }
   if (t.empty()) return {};
@@ -234,10 +235,10 @@ Result<void> expand_font(PropertyList& list, std::string_view text) {
   const std::string_view word = words[size_word];
   const size_t slash = word.find('/');
   const std::string_view size_part = word.substr(0, slash);
-  if (auto size = parse_font_size_token(size_part)) list.set(P::FontSize, std::move(*size));
+  if (auto size = parse_font_size_token(size_part)) out.set(P::FontSize, std::move(*size));
   if (slash != std::string_view::npos) {
     if (auto lh = parse_font_line_height(word.substr(slash + 1)))
-      list.set(P::LineHeight, std::move(*lh));
+      out.set(P::LineHeight, std::move(*lh));
   }
 
   if (size_word + 1 < words.size()) {
@@ -249,16 +250,16 @@ Result<void> expand_font(PropertyList& list, std::string_view text) {
     PropertyValue::List families;
     for (const std::string_view part : split_commas(joined))
       if (!part.empty()) families.push_back(PropertyValue::string(part));
-    if (families.size() == 1) list.set(P::FontFamily, std::move(families.front()));
-    else if (families.size() > 1) list.set(P::FontFamily, std::move(families));
+    if (families.size() == 1) out.set(P::FontFamily, std::move(families.front()));
+    else if (families.size() > 1) out.set(P::FontFamily, std::move(families));
   }
 
   const auto slot = [](std::string_view w) {
     return PropertyValue::string(w.empty() ? std::string_view("normal") : w);
   };
-  list.set(P::FontStyle, slot(style));
-  list.set(P::FontVariant, slot(variant));
-  list.set(P::FontWeight, slot(weight));
+  out.set(P::FontStyle, slot(style));
+  out.set(P::FontVariant, slot(variant));
+  out.set(P::FontWeight, slot(weight));
   return {};
 }
 
@@ -271,11 +272,11 @@ std::optional<PropertyValue> parse_font_size_token(std::string_view text) {
   return parse_dimension(text, kUnitPt | kUnitPx | kUnitMm | kUnitCm | kUnitIn | kUnitEm);
 }
 
-Result<void> expand_background(PropertyList& list, const PropertyValue& value) {
+Result<void> expand_background(StagedValues& out, const PropertyValue& value) {
   if (const auto* items = value.get_if<PropertyValue::List>()) {
-    for (const PropertyValue& item : *items) set_background_item(list, item);
+    for (const PropertyValue& item : *items) set_background_item(out, item);
   } else {
-    set_background_item(list, value);
+    set_background_item(out, value);
   }
   return {};
 }
@@ -287,6 +288,48 @@ bool is_background_repeat(std::string_view s) {
 
 bool is_background_position(std::string_view s) {
   return s == "top" || s == "left" || s == "right" || s == "bottom" || s == "center";
+}
+
+// The same expansions straight into a list.
+namespace {
+
+template <class F>
+Result<void> into_list(PropertyList& list, F&& stage) {
+  StagedValues staged;
+  Result<void> r = stage(staged);
+  list.set_all(staged.entries);
+  return r;
+}
+
+}  // namespace
+
+Result<void> expand_shorthand(PropertyList& list, PropertyId id, const PropertyValue& value) {
+  return into_list(list, [&](StagedValues& s) { return expand_shorthand(s, id, value); });
+}
+
+Result<void> expand_four_sides(PropertyList& list, const PropertyValue& value, PropertyId top,
+                               PropertyId right, PropertyId bottom, PropertyId left) {
+  return into_list(list, [&](StagedValues& s) {
+    return expand_four_sides(s, value, top, right, bottom, left);
+  });
+}
+
+Result<void> expand_border_side(PropertyList& list, const PropertyValue& value, PropertyId width,
+                                PropertyId style, PropertyId color) {
+  return into_list(list,
+                   [&](StagedValues& s) { return expand_border_side(s, value, width, style, color); });
+}
+
+Result<void> expand_font_value(PropertyList& list, const PropertyValue& value) {
+  return into_list(list, [&](StagedValues& s) { return expand_font_value(s, value); });
+}
+
+Result<void> expand_font(PropertyList& list, std::string_view text) {
+  return into_list(list, [&](StagedValues& s) { return expand_font(s, text); });
+}
+
+Result<void> expand_background(PropertyList& list, const PropertyValue& value) {
+  return into_list(list, [&](StagedValues& s) { return expand_background(s, value); });
 }
 
 }  // namespace tolvar::model

@@ -8,6 +8,7 @@
 #include "model/error.hpp"
 #include "model/properties/property_id.hpp"
 #include "model/properties/property_list.hpp"
+#include "model/properties/staged_values.hpp"
 #include "model/values.hpp"
 
 namespace tolvar::model {
@@ -42,5 +43,15 @@ std::optional<PropertyValue> parse_font_size_token(std::string_view text);
 Result<void> expand_background(PropertyList& list, const PropertyValue& value);
 bool is_background_repeat(std::string_view s);
 bool is_background_position(std::string_view s);
+
+// Each expansion above, gathered into staged values instead of a list.
+Result<void> expand_shorthand(StagedValues& out, PropertyId id, const PropertyValue& value);
+Result<void> expand_four_sides(StagedValues& out, const PropertyValue& value, PropertyId top,
+                               PropertyId right, PropertyId bottom, PropertyId left);
+Result<void> expand_border_side(StagedValues& out, const PropertyValue& value, PropertyId width,
+                                PropertyId style, PropertyId color);
+Result<void> expand_font_value(StagedValues& out, const PropertyValue& value);
+Result<void> expand_font(StagedValues& out, std::string_view text);
+Result<void> expand_background(StagedValues& out, const PropertyValue& value);
 
 }  // namespace tolvar::model

@@ -68,6 +68,7 @@ constexpr std::array<NamedColor, 21> kColorNames = {{
 // The longest name has 11 letters, and no letter takes more than 3 bytes before lower-casing
 // (the Kelvin sign), so longer text is never a colour name and need not be lower-cased.
 constexpr size_t kMaxColorNameBytes = 33;
+constexpr size_t kMaxColorNameLetters = 11;
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -132,20 +133,30 @@ PropertyValue dimension_value(double n, unsigned bit) {
 // infinity and nan, maybe signed, maybe followed by a unit) can apply to such a word; words
 // that hold "inf" or "nan" in any case are left to the general reading.
 std::optional<PropertyValue> common_word(std::string_view text) {
-  char folded[3] = {0, 0, 0};  // the last three bytes, lower-cased
+  constexpr std::uint32_t kInf = ('i' << 16) | ('n' << 8) | 'f';
+  constexpr std::uint32_t kNan = ('n' << 16) | ('a' << 8) | 'n';
+  std::uint32_t last3 = 0;  // the last three bytes, lower-cased
   for (const char c : text) {
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-')) return std::nullopt;
-    folded[0] = folded[1];
-    folded[1] = folded[2];
-    folded[2] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    const std::string_view last(folded, 3);
-    if (last == "inf" || last == "nan") return std::nullopt;
+    std::uint32_t b = static_cast<unsigned char>(c);
+    if (b >= 'A' && b <= 'Z') b += 'a' - 'A';
+    else if (!((b >= 'a' && b <= 'z') || b == '-')) return std::nullopt;
+    last3 = ((last3 << 8) | b) & 0xFFFFFFu;
+    if (last3 == kInf || last3 == kNan) return std::nullopt;
   }
-  if (text == "inherit") return PropertyValue::Inherit{};
-  if (text == "auto") return PropertyValue::Auto{};
-  if (text == "none") return PropertyValue::None{};
-  for (const auto& named : kColorNames)
-    if (base::ascii_ieq(text, named.name)) return PropertyValue(named.color);
+  switch (text.size()) {
+    case 4:
+      if (text == "auto") return PropertyValue::Auto{};
+      if (text == "none") return PropertyValue::None{};
+      break;
+    case 7:
+      if (text == "inherit") return PropertyValue::Inherit{};
+      break;
+    default:
+      break;
+  }
+  if (text.size() <= kMaxColorNameLetters)
+    for (const auto& named : kColorNames)
+      if (base::ascii_ieq(text, named.name)) return PropertyValue(named.color);
   return PropertyValue::string(text);
 }
 
@@ -388,7 +399,13 @@ PropertyValue parse_words(std::string_view value) {
 
 }  // namespace
 
-Result<void> parse_property(PropertyList& list, std::string_view name, std::string_view value) {
+StagedValues& scratch_staged_values() {
+  thread_local StagedValues staged;
+  staged.entries.clear();  // left over only if an exception cut the last element short
+  return staged;
+}
+
+Result<void> parse_property(StagedValues& out, std::string_view name, std::string_view value) {
   const PropertyId id = PropertyId::from_name(name);
   if (!id.is_valid() || is_element_attribute(id)) return {};
 
@@ -407,9 +424,16 @@ Result<void> parse_property(PropertyList& list, std::string_view name, std::stri
     else parsed = parse_words(value);
   }
 
-  if (is_shorthand(id)) return expand_shorthand(list, id, parsed);
-  list.set(id, std::move(parsed));
+  if (is_shorthand(id)) return expand_shorthand(out, id, parsed);
+  out.set(id, std::move(parsed));
   return {};
+}
+
+Result<void> parse_property(PropertyList& list, std::string_view name, std::string_view value) {
+  StagedValues staged;
+  Result<void> r = parse_property(staged, name, value);
+  list.set_all(staged.entries);
+  return r;
 }
 
 }  // namespace tolvar::model

@@ -10,6 +10,7 @@
 #include "model/error.hpp"
 #include "model/properties/property_id.hpp"
 #include "model/properties/property_list.hpp"
+#include "model/properties/staged_values.hpp"
 #include "model/values.hpp"
 
 namespace tolvar::model {
@@ -17,14 +18,22 @@ namespace tolvar::model {
 // One attribute of an element into `list`: element attributes (id, src, ...) and unknown names
 // are skipped, keywords converted, several words made a List, shorthands expanded.
 Result<void> parse_property(PropertyList& list, std::string_view name, std::string_view value);
+Result<void> parse_property(StagedValues& out, std::string_view name, std::string_view value);
+
+// An empty StagedValues of this thread, reused from element to element so that gathering
+// allocates nothing once it has grown.
+StagedValues& scratch_staged_values();
 
 // Every attribute in document order; `attributes` is any range of records with `name` and
 // `value` (the element's XmlAttribute list). A later attribute that sets the same property wins.
 template <class Attributes>
 Result<void> parse_properties(PropertyList& list, const Attributes& attributes) {
+  StagedValues& staged = scratch_staged_values();
+  Result<void> result;
   for (const auto& attribute : attributes)
-    if (auto r = parse_property(list, attribute.name, attribute.value); !r) return r;
-  return {};
+    if (result = parse_property(staged, attribute.name, attribute.value); !result) break;
+  list.set_all(staged.entries);
+  return result;
 }
 
 // One text (a trimmed attribute value or one word of it) to one value. Never fails.
