@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace tolvar::model {
@@ -67,19 +70,33 @@ constexpr auto kAllNames = [] {
   return names;
 }();
 
-// from_name runs for every attribute of every element, so it is a hash lookup: FNV-1a over the
-// bytes into an open-addressed table, built at compile time, with one comparison of the name
-// found. Ids are not in name order, so a search over the id table would not do anyway.
-constexpr std::uint32_t name_hash(std::string_view name) {
-  std::uint32_t h = 2166136261u;
-  for (const char c : name) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 16777619u;
+// from_name runs for every attribute of every element, so it is a hash lookup into an
+// open-addressed table built at compile time, with one comparison of the name found. The hash
+// mixes the first and the last eight bytes and the length: a few multiplications instead of a
+// chain through every byte. Ids are not in name order, so a search over the id table would not
+// do anyway.
+constexpr std::uint64_t load_bytes(std::string_view s, std::size_t from, std::size_t n) {
+  if (!std::is_constant_evaluated() && n == 8 && std::endian::native == std::endian::little) {
+    std::uint64_t v;  // the same bytes in the same order as the loop below, in one load
+    std::memcpy(&v, s.data() + from, 8);
+    return v;
   }
-  return h;
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    v |= std::uint64_t{static_cast<unsigned char>(s[from + i])} << (8 * i);
+  return v;
 }
 
-constexpr std::size_t kHashSlots = 1024;  // a power of two, under a third full
+constexpr std::uint32_t name_hash(std::string_view name) {
+  const std::size_t n = name.size();
+  const std::uint64_t head = load_bytes(name, 0, n < 8 ? n : 8);
+  const std::uint64_t tail = n > 8 ? load_bytes(name, n - 8, 8) : 0;
+  std::uint64_t h = (head ^ (std::uint64_t{n} << 56)) * 0x9E3779B97F4A7C15u;
+  h = (h ^ tail ^ (h >> 29)) * 0xBF58476D1CE4E5B9u;
+  return static_cast<std::uint32_t>(h >> 54);  // the top ten bits: one slot of the table
+}
+
+constexpr std::size_t kHashSlots = 1024;  // under a third full; name_hash gives ten bits
 constexpr std::size_t kHashMask = kHashSlots - 1;
 
 struct NameHashTable {
@@ -102,7 +119,7 @@ constexpr NameHashTable kNameHash = [] {
   return t;
 }();
 
-static_assert(kNameHash.longest_probe <= 4, "pick another table size or hash");
+static_assert(kNameHash.longest_probe <= 3, "pick another table size or hash");
 
 static_assert(kTable[PropertyId::count].name == "opacity");
 static_assert(kTable[269].camel == "ZIndex");

@@ -177,8 +177,26 @@ Result<void> validate_enum(PropertyId id, const PropertyValue& value,
                                               base::fmt_int(e->code), std::move(allowed)});
 }
 
+namespace {
+
+// Whether any check applies to an id: most properties have none, and every element is checked.
+bool has_checks(PropertyId id) {
+  static const auto table = [] {
+    std::array<bool, PropertyId::count + 1> t{};
+    for (std::uint16_t v = 1; v <= PropertyId::count; ++v) {
+      const PropertyId p{v};
+      t[v] = !ValidationRules::of(p).empty() || p == P::FontSize || p == P::LineHeight;
+    }
+    return t;
+  }();
+  return id.is_valid() && table[id.value];
+}
+
+}  // namespace
+
 Result<void> validate_properties(std::span<const PropertyList::Entry> slots) {
   for (const auto& [id, value] : slots) {
+    if (!has_checks(id)) continue;
     if (value.is<PropertyValue::Auto>() || value.is<PropertyValue::None>() ||
         value.is<PropertyValue::Inherit>())
       continue;

@@ -361,17 +361,36 @@ PropertyValue parse_value(std::string_view text) {
 
 namespace {
 
-// For ASCII text the White_Space characters are exactly these bytes, so trimming and splitting
-// ASCII text needs no decoding.
-bool is_ascii_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// For ASCII text the White_Space characters are exactly the ASCII blanks (tab to carriage
+// return, space), so ASCII text is trimmed and split without decoding.
+enum ByteClass : std::uint8_t { kWordByte, kAsciiBlank, kNonAscii };
+constexpr auto kByteClass = [] {
+  std::array<ByteClass, 256> t{};
+  for (int b = 0; b < 256; ++b)
+    t[b] = b >= 0x80 ? kNonAscii : (b == ' ' || (b >= '\t' && b <= '\r')) ? kAsciiBlank : kWordByte;
+  return t;
+}();
 
 // The value of an attribute's text: one word read alone, several a List of their values.
 PropertyValue parse_words(std::string_view value) {
-  std::size_t words = 0;
+  constexpr std::size_t kInline = 8;  // most values have a word or two
+  std::array<std::string_view, kInline> inline_words;
+  std::vector<std::string_view> more;  // only for longer values
+  std::size_t count = 0;
+  std::size_t start = 0;
   bool in_word = false;
-  for (const char c : value) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      // Any other White_Space character is non-ASCII: split the general way.
+  const auto add = [&](std::string_view word) {
+    if (count < kInline) inline_words[count] = word;
+    else {
+      if (count == kInline) more.assign(inline_words.begin(), inline_words.end());
+      more.push_back(word);
+    }
+    ++count;
+  };
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const ByteClass c = kByteClass[static_cast<unsigned char>(value[i])];
+    if (c == kNonAscii) {
+      // Other White_Space characters are all non-ASCII: split the general way.
       const std::vector<std::string_view> split = base::split_ws(value);
       if (split.size() <= 1) return parse_value(trim_ws(value));
       PropertyValue::List items;
@@ -379,22 +398,34 @@ PropertyValue parse_words(std::string_view value) {
       for (const std::string_view word : split) items.push_back(parse_value(word));
       return items;
     }
-    const bool blank = is_ascii_blank(c);
-    if (!blank && !in_word) ++words;
-    in_word = !blank;
+    if ((c == kWordByte) != in_word) {
+      if (in_word) add(value.substr(start, i - start));
+      else start = i;
+      in_word = !in_word;
+    }
   }
-  std::size_t i = 0;
-  const auto next_word = [&] {
-    while (i < value.size() && is_ascii_blank(value[i])) ++i;
-    const std::size_t start = i;
-    while (i < value.size() && !is_ascii_blank(value[i])) ++i;
-    return value.substr(start, i - start);
-  };
-  if (words <= 1) return parse_value(next_word());
+  if (in_word) add(value.substr(start));
+  if (count == 0) return parse_value({});
+  if (count == 1) return parse_value(inline_words[0]);
+  const std::span<const std::string_view> words =
+      count <= kInline ? std::span<const std::string_view>(inline_words.data(), count)
+                       : std::span<const std::string_view>(more);
   PropertyValue::List items;
-  items.reserve(words);
-  for (std::size_t w = 0; w < words; ++w) items.push_back(parse_value(next_word()));
+  items.reserve(count);
+  for (const std::string_view word : words) items.push_back(parse_value(word));
   return items;
+}
+
+// The value of one attribute before any shorthand expansion.
+PropertyValue attribute_value(PropertyId id, std::string_view value) {
+  // The keywords compare the text as written; parse_value sees it trimmed.
+  if (value == "auto") return PropertyValue::Auto{};
+  if (value == "none") return PropertyValue::None{};
+  if (value == "inherit" || value == "from-parent()" || value == "from-nearest-specified-value()")
+    return PropertyValue::Inherit{};
+  if (id == PropertyId::FontSize)
+    if (const auto keyword = font_size_keyword(value)) return *keyword;
+  return parse_words(value);
 }
 
 }  // namespace
@@ -409,21 +440,7 @@ Result<void> parse_property(StagedValues& out, std::string_view name, std::strin
   const PropertyId id = PropertyId::from_name(name);
   if (!id.is_valid() || is_element_attribute(id)) return {};
 
-  PropertyValue parsed;
-  if (value == "auto") {
-    parsed = PropertyValue::Auto{};
-  } else if (value == "none") {
-    parsed = PropertyValue::None{};
-  } else if (value == "inherit" || value == "from-parent()" ||
-             value == "from-nearest-specified-value()") {
-    parsed = PropertyValue::Inherit{};
-  } else {
-    std::optional<RelativeFontSize> keyword;
-    if (id == PropertyId::FontSize) keyword = font_size_keyword(value);
-    if (keyword) parsed = *keyword;
-    else parsed = parse_words(value);
-  }
-
+  PropertyValue parsed = attribute_value(id, value);
   if (is_shorthand(id)) return expand_shorthand(out, id, parsed);
   out.set(id, std::move(parsed));
   return {};
