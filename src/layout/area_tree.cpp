@@ -15,12 +15,7 @@ AreaId AreaTree::add_area(Area area) {
 AreaId AreaTree::add_fresh(AreaKind kind, std::int32_t x, std::int32_t y, std::int32_t width,
                           std::int32_t height) {
   AreaId id = areas.size();
-  Area& a = areas.emplace_back();
-  a.kind = kind;
-  a.x = x;
-  a.y = y;
-  a.width = width;
-  a.height = height;
+  areas.emplace_back(kind, x, y, width, height);
   return id;
 }
 

@@ -68,16 +68,14 @@ struct Area {
   std::optional<AreaId> first_child;
   std::optional<AreaId> next_sibling;
 
+  Area() = default;
+  Area(AreaKind kind, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
+      : x(x), y(y), width(width), height(height), kind(kind) {}
+
   // A fresh area of the given kind and rectangle, default traits, no content and no links.
   static Area fresh(AreaKind kind, std::int32_t x, std::int32_t y, std::int32_t width,
                     std::int32_t height) {
-    Area a;
-    a.kind = kind;
-    a.x = x;
-    a.y = y;
-    a.width = width;
-    a.height = height;
-    return a;
+    return Area(kind, x, y, width, height);
   }
 };
 
