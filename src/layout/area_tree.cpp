@@ -12,11 +12,23 @@ AreaId AreaTree::add_area(Area area) {
   return id;
 }
 
+const AreaTraits& SharedTraits::default_traits() {
+  static const AreaTraits defaults;
+  return defaults;
+}
+
 AreaId AreaTree::add_fresh(AreaKind kind, std::int32_t x, std::int32_t y, std::int32_t width,
-                          std::int32_t height) {
+                          std::int32_t height, SharedTraits traits) {
   AreaId id = areas.size();
-  areas.emplace_back(kind, x, y, width, height);
+  areas.emplace_back(kind, x, y, width, height, traits);
   return id;
+}
+
+SharedTraits AreaTree::share(const AreaTraits& traits) {
+  if (auto it = traits_index_.find(&traits); it != traits_index_.end()) return SharedTraits(*it);
+  const AreaTraits* stored = &traits_.emplace_back(traits);
+  traits_index_.insert(stored);
+  return SharedTraits(stored);
 }
 
 std::optional<std::string> AreaTree::append_child(AreaId parent, AreaId child) {

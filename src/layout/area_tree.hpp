@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -51,8 +53,26 @@ class AreaContent {
   std::variant<std::monostate, std::string, std::vector<std::uint8_t>> v_;
 };
 
+// Traits as an AreaTree stores them: equal traits are kept once, shared by every area that shows
+// them, and never changed. Only the tree makes one (AreaTree::share), apart from the default
+// traits, which live in static storage.
+class SharedTraits {
+ public:
+  SharedTraits() : traits_(&default_traits()) {}
+  const AreaTraits& get() const { return *traits_; }
+
+  static const AreaTraits& default_traits();
+
+ private:
+  friend class AreaTree;
+  explicit SharedTraits(const AreaTraits* traits) : traits_(traits) {}
+  const AreaTraits* traits_;
+};
+
 struct Area {
-  AreaTraits traits;
+  // Traits are referred to, not held: a document has few distinct traits but many areas, and a
+  // full copy in each area made the arena several times larger (and slower to fill and walk).
+  const AreaTraits& traits;
   AreaContent content;
   std::int32_t x = 0;
   std::int32_t y = 0;
@@ -68,9 +88,12 @@ struct Area {
   std::optional<AreaId> first_child;
   std::optional<AreaId> next_sibling;
 
-  Area() = default;
-  Area(AreaKind kind, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
-      : x(x), y(y), width(width), height(height), kind(kind) {}
+  Area() : traits(SharedTraits::default_traits()) {}
+  Area(AreaKind kind, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+       SharedTraits traits = {})
+      : traits(traits.get()), x(x), y(y), width(width), height(height), kind(kind) {}
+  Area(const Area&) = default;
+  Area(Area&&) = default;
 
   // A fresh area of the given kind and rectangle, default traits, no content and no links.
   static Area fresh(AreaKind kind, std::int32_t x, std::int32_t y, std::int32_t width,
@@ -79,8 +102,15 @@ struct Area {
   }
 };
 
+// Move-only: areas refer to traits stored in their own tree.
 class AreaTree {
  public:
+  AreaTree() = default;
+  AreaTree(AreaTree&&) = default;
+  AreaTree& operator=(AreaTree&&) = default;
+  AreaTree(const AreaTree&) = delete;
+  AreaTree& operator=(const AreaTree&) = delete;
+
   // Pages are the `Page` areas in arena order; each comes before everything on it.
   std::vector<Area> areas;
   // For each page area, its footnote areas in registration order. Only the layout reads it.
@@ -92,10 +122,12 @@ class AreaTree {
 
   // Stores the area with its links as given and returns its index.
   AreaId add_area(Area area);
-  // Stores `Area::fresh(kind, x, y, width, height)` and returns its index. Made in place: an
-  // area is a few hundred bytes, and moving each one into the arena shows in the layout's time.
+  // Stores a fresh area of the given kind, rectangle and traits, and returns its index.
   AreaId add_fresh(AreaKind kind, std::int32_t x, std::int32_t y, std::int32_t width,
-                   std::int32_t height);
+                   std::int32_t height, SharedTraits traits = {});
+
+  // The tree's stored copy of `traits`, made on first use; lives as long as the tree.
+  SharedTraits share(const AreaTraits& traits);
 
   // Links `child` as the last child of `parent`. On failure nothing changes and the message
   // names the first id out of range, the child's before the parent's.
@@ -107,6 +139,15 @@ class AreaTree {
   std::vector<AreaId> children(AreaId id) const;
 
  private:
+  struct TraitsHash {
+    std::size_t operator()(const AreaTraits* t) const { return t->hash(); }
+  };
+  struct TraitsEqual {
+    bool operator()(const AreaTraits* a, const AreaTraits* b) const { return *a == *b; }
+  };
+  std::deque<AreaTraits> traits_;  // a deque: stored traits never move
+  std::unordered_set<const AreaTraits*, TraitsHash, TraitsEqual> traits_index_;
+
   // Last child of each area, so that appending costs O(1); the chain order is what walking it
   // would give, since children are only ever added at the end.
   std::vector<std::optional<AreaId>> last_child_;

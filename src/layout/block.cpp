@@ -55,18 +55,27 @@ Result<AreaId> make_block(const model::FoTree& tree, NodeId node, AreaTree& area
                           const BlockSettings& s, std::int32_t x, std::int32_t y,
                           std::int32_t width, LayoutState& state) {
   const model::FoNode& n = tree.nodes[node];
-  auto id = add_linked(areas, AreaKind::Block, x, y, width, s.height(), parent);
+  const SharedTraits traits = areas.share(s.traits);
+  auto id = add_linked(areas, AreaKind::Block, x, y, width, s.height(), traits, parent);
   if (!id) return id;
   Area& a = areas.areas[*id];  // used before the arena grows again
-  a.traits = s.traits;
   a.keeps = s.keeps;
   a.break_before = s.break_before;
   a.break_after = s.break_after;
   a.widows = s.widows;
   a.orphans = s.orphans;
 
-  InlineFrame frame{*id, width, s.height(), &s.traits,
-                    s.traits.text_align == kAlignOther ? kAlignLeft : s.traits.text_align};
+  // Runs take the block's alignment with "other" turned into left, so their traits differ from
+  // the block's only then.
+  const bool other = s.traits.text_align == kAlignOther;
+  SharedTraits run_traits = traits;
+  if (other) {
+    AreaTraits t = s.traits;
+    t.text_align = kAlignLeft;
+    run_traits = areas.share(t);
+  }
+  InlineFrame frame{*id, width, s.height(), traits, run_traits,
+                    other ? kAlignLeft : s.traits.text_align};
   // The text-indent goes to the first inline-level child that makes something.
   bool first = true;
   for (auto c = n.first_child; c; c = tree.nodes[*c].next_sibling) {

@@ -20,8 +20,9 @@ Result<void> link(AreaTree& areas, AreaId parent, AreaId child) {
 }
 
 Result<AreaId> add_linked(AreaTree& areas, AreaKind kind, std::int32_t x, std::int32_t y,
-                          std::int32_t width, std::int32_t height, std::optional<AreaId> parent) {
-  AreaId id = areas.add_fresh(kind, x, y, width, height);
+                          std::int32_t width, std::int32_t height, SharedTraits traits,
+                          std::optional<AreaId> parent) {
+  AreaId id = areas.add_fresh(kind, x, y, width, height, traits);
   if (parent)
     if (auto r = link(areas, *parent, id); !r) return model::fail(r.error());
   return id;

@@ -54,9 +54,10 @@ Result<std::optional<AreaId>> layout_node(const LayoutContext& context, const mo
 model::TolvarError node_not_found(NodeId node);
 // Links a child just made to its parent, turning a failure into a Generic error.
 Result<void> link(AreaTree& areas, AreaId parent, AreaId child);
-// Adds a fresh area and, when a parent is given, links it at once. The caller then sets what
-// else the area needs in `areas.areas[id]`.
+// Adds a fresh area with the given traits and, when a parent is given, links it at once. The
+// caller then sets what else the area needs in `areas.areas[id]`.
 Result<AreaId> add_linked(AreaTree& areas, AreaKind kind, std::int32_t x, std::int32_t y,
-                          std::int32_t width, std::int32_t height, std::optional<AreaId> parent);
+                          std::int32_t width, std::int32_t height, SharedTraits traits,
+                          std::optional<AreaId> parent);
 
 }  // namespace tolvar::layout

@@ -153,10 +153,12 @@ Result<AreaId> layout_flow(const LayoutContext& context, const model::FoTree& tr
                            MarkerMap& markers) {
   if (flow >= tree.nodes.size()) return model::fail(node_not_found(flow));
   const model::FoNode& f = tree.nodes[flow];
-  auto id = add_linked(areas, AreaKind::RegionBody, body.x, body.y, body.width, body.height, page);
-  if (!id) return id;
+  AreaTraits traits;
   if (const model::PropertyList* list = properties(f))
-    areas.areas[*id].traits.color = get_color(*list, PropertyId::Color);
+    traits.color = get_color(*list, PropertyId::Color);
+  auto id = add_linked(areas, AreaKind::RegionBody, body.x, body.y, body.width, body.height,
+                       areas.share(traits), page);
+  if (!id) return id;
   if (auto r = fill_region(context, tree, f, areas, *id, body, state, markers); !r)
     return model::fail(r.error());
   return *id;
@@ -170,10 +172,12 @@ Result<AreaId> layout_flow_outside_page(const LayoutContext& context, const mode
   const model::FoNode& f = tree.nodes[flow];
   const Rect body{72000, 72000, wsub(context.page_width, 144000),
                   wsub(context.page_height, 144000)};
-  auto id = add_linked(areas, AreaKind::RegionBody, body.x, body.y, body.width, body.height, parent);
-  if (!id) return id;
+  AreaTraits traits;
   if (const model::PropertyList* list = properties(f))
-    areas.areas[*id].traits.color = get_color(*list, PropertyId::Color);
+    traits.color = get_color(*list, PropertyId::Color);
+  auto id = add_linked(areas, AreaKind::RegionBody, body.x, body.y, body.width, body.height,
+                       areas.share(traits), parent);
+  if (!id) return id;
   if (auto r = fill_region(context, tree, f, areas, *id, body, state, markers); !r)
     return model::fail(r.error());
   return *id;
@@ -235,10 +239,11 @@ Result<std::optional<AreaId>> layout_float(const LayoutContext& context, const m
       side == Side::Left
           ? intrusion(lists.left, y)
           : wsub(wsub(available_width, width), intrusion(lists.right, y));
-  auto id = add_linked(areas, AreaKind::Float, x, y, width, 1000, region);
+  const model::PropertyList* list = properties(n);
+  auto id = add_linked(areas, AreaKind::Float, x, y, width, 1000,
+                       areas.share(list ? AreaTraits::from_properties(*list) : AreaTraits{}),
+                       region);
   if (!id) return model::fail(id.error());
-  if (const model::PropertyList* list = properties(n))
-    areas.areas[*id].traits = AreaTraits::from_properties(*list);
   auto end = stack_children(context, tree, node, areas, *id, width, state, markers);
   if (!end) return model::fail(end.error());
   const std::int32_t height = *end > 0 ? *end : 50000;
@@ -256,10 +261,11 @@ Result<std::optional<AreaId>> layout_float_outside_flow(const LayoutContext& con
   const model::FoNode& n = tree.nodes[node];
   if (float_side(n, state.page_counter % 2 == 1) == Side::Unknown) return std::optional<AreaId>{};
   const std::int32_t width = float_width(tree, node, wsub(context.page_width, 144000));
-  auto id = add_linked(areas, AreaKind::Float, 0, 0, width, 1000, parent);
+  const model::PropertyList* list = properties(n);
+  auto id = add_linked(areas, AreaKind::Float, 0, 0, width, 1000,
+                       areas.share(list ? AreaTraits::from_properties(*list) : AreaTraits{}),
+                       parent);
   if (!id) return model::fail(id.error());
-  if (const model::PropertyList* list = properties(n))
-    areas.areas[*id].traits = AreaTraits::from_properties(*list);
   auto end = stack_children(context, tree, node, areas, *id, width, state, markers);
   if (!end) return model::fail(end.error());
   areas.areas[*id].height = *end > 0 ? *end : 50000;

@@ -19,7 +19,7 @@ AreaTraits own_traits(const model::FoNode& node) {
 
 // The children of an fo:inline or fo:basic-link directly in a block: the first gets the indent.
 Result<bool> inline_children(const model::FoTree& tree, const model::FoNode& node,
-                             AreaTree& areas, const InlineFrame& f, const AreaTraits& t,
+                             AreaTree& areas, const InlineFrame& f, SharedTraits t,
                              std::int32_t indent) {
   bool any = false;
   for (auto c = node.first_child; c; c = tree.nodes[*c].next_sibling) {
@@ -34,19 +34,18 @@ Result<bool> inline_children(const model::FoTree& tree, const model::FoNode& nod
 
 }  // namespace
 
-Result<AreaId> make_run(AreaTree& areas, AreaId parent, const AreaTraits& traits,
+Result<AreaId> make_run(AreaTree& areas, AreaId parent, SharedTraits traits,
                         std::string_view text, std::int32_t indent, std::int32_t width,
                         std::int32_t line_height) {
-  auto id = add_linked(areas, AreaKind::Text, indent, 0, wsub(width, indent), line_height, parent);
+  auto id = add_linked(areas, AreaKind::Text, indent, 0, wsub(width, indent), line_height, traits,
+                       parent);
   if (!id) return id;
-  Area& a = areas.areas[*id];
-  a.traits = traits;
-  a.content = AreaContent::text(std::string(text));
+  areas.areas[*id].content = AreaContent::text(std::string(text));
   return id;
 }
 
 Result<void> layout_inline(const model::FoTree& tree, NodeId node, AreaTree& areas, AreaId parent,
-                           std::int32_t width, std::int32_t line_height, const AreaTraits& traits,
+                           std::int32_t width, std::int32_t line_height, SharedTraits traits,
                            std::int32_t indent) {
   if (node >= tree.nodes.size()) return model::fail(node_not_found(node));
   const model::FoNode& n = tree.nodes[node];
@@ -58,9 +57,14 @@ Result<void> layout_inline(const model::FoTree& tree, NodeId node, AreaTree& are
     }
     case K::Inline: {
       // Nested inlines keep the outer traits (a link destination too) and change the colour.
-      AreaTraits t = traits;
-      if (const model::PropertyList* list = properties(n))
-        if (auto c = get_color(*list, PropertyId::Color)) t.color = c;
+      SharedTraits t = traits;
+      if (const model::PropertyList* list = properties(n)) {
+        if (auto c = get_color(*list, PropertyId::Color)) {
+          AreaTraits changed = traits.get();
+          changed.color = c;
+          t = areas.share(changed);
+        }
+      }
       for (auto c = n.first_child; c; c = tree.nodes[*c].next_sibling)
         if (auto r = layout_inline(tree, *c, areas, parent, width, line_height, t, indent); !r)
           return r;
@@ -88,20 +92,20 @@ Result<void> layout_leader(const model::PropertyList* leader, AreaTree& areas, A
   if (leader)
     if (auto s = get_string(*leader, PropertyId::LeaderPattern)) pattern = *s;
   const bool dots = pattern == "dots";
+  AreaTraits t = block_traits;
+  if (!dots && pattern == "rule" && leader) {
+    t.rule_thickness = get_length(*leader, PropertyId::RuleThickness);
+    if (auto s = get_string(*leader, PropertyId::RuleStyle)) t.rule_style.emplace(*s);
+  }
+  t.leader_pattern = std::move(pattern);
   auto id = add_linked(areas, dots ? AreaKind::Text : AreaKind::Leader, 0, 0, width, line_height,
-                       parent);
+                       areas.share(t), parent);
   if (!id) return model::fail(id.error());
-  Area& a = areas.areas[*id];
-  a.traits = block_traits;
   if (dots) {
     std::int32_t pw = 5000;
     if (leader) pw = get_length(*leader, PropertyId::LeaderPatternWidth).value_or(5000);
-    a.content = AreaContent::text(dots_text(dot_count(width, pw)));
-  } else if (pattern == "rule" && leader) {
-    a.traits.rule_thickness = get_length(*leader, PropertyId::RuleThickness);
-    if (auto s = get_string(*leader, PropertyId::RuleStyle)) a.traits.rule_style.emplace(*s);
+    areas.areas[*id].content = AreaContent::text(dots_text(dot_count(width, pw)));
   }
-  a.traits.leader_pattern = std::move(pattern);
   return {};
 }
 
@@ -109,37 +113,39 @@ Result<bool> layout_block_child(const model::FoTree& tree, NodeId child, AreaTre
                                 const InlineFrame& f, std::int32_t indent, LayoutState& state) {
   if (child >= tree.nodes.size()) return model::fail(node_not_found(child));
   const model::FoNode& n = tree.nodes[child];
-  // A run straight in the block takes the block's alignment, "other" turned into left.
-  auto run = [&](const AreaTraits& t, std::string_view text) -> Result<AreaId> {
-    auto id = make_run(areas, f.block, t, text, indent, f.content_width, f.line_height);
-    if (id) areas.areas[*id].traits.text_align = f.text_align;
-    return id;
+  auto run = [&](SharedTraits t, std::string_view text) {
+    return make_run(areas, f.block, t, text, indent, f.content_width, f.line_height);
+  };
+  // A run straight in the block takes the block's alignment.
+  auto aligned = [&](AreaTraits t) {
+    t.text_align = f.text_align;
+    return areas.share(t);
   };
   switch (kind(n)) {
     case K::Text: {
-      auto r = run(*f.block_traits, text_of(n));
+      auto r = run(f.run_traits, text_of(n));
       if (!r) return model::fail(r.error());
       return true;
     }
     case K::Inline:
-      return inline_children(tree, n, areas, f, own_traits(n), indent);
+      return inline_children(tree, n, areas, f, areas.share(own_traits(n)), indent);
     case K::BasicLink: {
       AreaTraits t = own_traits(n);
       t.text_align = f.text_align;
       if (const std::string* d = internal_destination(n)) t.link_destination = *d;
       else if (const std::string* e = external_destination(n)) t.link_destination = *e;
-      return inline_children(tree, n, areas, f, t, indent);
+      return inline_children(tree, n, areas, f, areas.share(t), indent);
     }
     case K::PageNumber: {
       std::string number;
       base::append_uint(number, state.page_counter);
-      auto r = run(own_traits(n), number);
+      auto r = run(aligned(own_traits(n)), number);
       if (!r) return model::fail(r.error());
       return true;
     }
     case K::PageNumberCitation: {
       // "0" until the whole document is laid out and the cited page is known.
-      auto r = run(own_traits(n), "0");
+      auto r = run(aligned(own_traits(n)), "0");
       if (!r) return model::fail(r.error());
       const std::string* ref = ref_id(n);
       state.pending_citations.push_back(PendingCitation{*r, ref ? *ref : std::string()});
@@ -148,7 +154,7 @@ Result<bool> layout_block_child(const model::FoTree& tree, NodeId child, AreaTre
     case K::Leader: {
       // The leader uses up the indent without using it.
       if (auto r = layout_leader(properties(n), areas, f.block, f.content_width, f.line_height,
-                                 *f.block_traits);
+                                 f.block_traits.get());
           !r)
         return model::fail(r.error());
       return true;

@@ -15,7 +15,8 @@ struct InlineFrame {
   AreaId block;                     // the parent of every run
   std::int32_t content_width;       // cw
   std::int32_t line_height;         // lh, the block's height
-  const AreaTraits* block_traits;
+  SharedTraits block_traits;
+  SharedTraits run_traits;          // the block's traits with the runs' alignment
   std::uint8_t text_align;          // the block's alignment, "other" turned into left
 };
 
@@ -27,7 +28,7 @@ Result<bool> layout_block_child(const model::FoTree& tree, NodeId child, AreaTre
 
 // A text node or an fo:inline (and what nests in it) with the traits handed down.
 Result<void> layout_inline(const model::FoTree& tree, NodeId node, AreaTree& areas, AreaId parent,
-                           std::int32_t width, std::int32_t line_height, const AreaTraits& traits,
+                           std::int32_t width, std::int32_t line_height, SharedTraits traits,
                            std::int32_t indent);
 
 // A leader: a run of dots, or a Leader area for a rule or space.
@@ -40,7 +41,7 @@ Result<void> layout_leader(const model::PropertyList* leader, AreaTree& areas, A
 std::uint32_t dot_count(std::int32_t content_width, std::int32_t pattern_width);
 
 // A Text area at (indent, 0), cw - indent wide, one line high, appended to the parent.
-Result<AreaId> make_run(AreaTree& areas, AreaId parent, const AreaTraits& traits,
+Result<AreaId> make_run(AreaTree& areas, AreaId parent, SharedTraits traits,
                         std::string_view text, std::int32_t indent, std::int32_t width,
                         std::int32_t line_height);
 

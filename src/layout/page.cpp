@@ -113,10 +113,11 @@ Result<AreaId> layout_page_sequence(const LayoutContext& context, const model::F
   PageGeometry g = PageGeometry::from_master(ref ? std::string_view(*ref) : std::string_view(),
                                              tree, context.page_width, context.page_height);
 
-  const AreaId page_id = areas.add_fresh(AreaKind::Page, 0, 0, g.page_width, g.page_height);
+  AreaTraits page_traits;
   if (const model::PropertyList* list = properties(seq))
-    areas.areas[page_id].traits.background_color =
-        get_background(*list, PropertyId::BackgroundColor);
+    page_traits.background_color = get_background(*list, PropertyId::BackgroundColor);
+  const AreaId page_id = areas.add_fresh(AreaKind::Page, 0, 0, g.page_width, g.page_height,
+                                         areas.share(page_traits));
 
   if (seq.id) state.register_id(*seq.id);
 

@@ -1,6 +1,8 @@
 #include "layout/traits.hpp"
 
+#include <bit>
 #include <cmath>
+#include <functional>
 
 #include "base/int_math.hpp"
 
@@ -26,7 +28,65 @@ BorderStyle side_style(const PropertyReader& props, PropertyId id) {
   return BorderStyle::Solid;
 }
 
+// Mixes field values into one hash. Only equality matters: equal traits must hash equal.
+class TraitsHasher {
+ public:
+  std::size_t value() const { return h_; }
+
+  void add(std::uint64_t v) { h_ ^= v + 0x9e3779b97f4a7c15u + (h_ << 6) + (h_ >> 2); }
+  void add(const Color& c) { add(std::uint64_t{c.r} | c.g << 8 | c.b << 16 | std::uint64_t{c.a} << 24); }
+  void add(const std::string& s) { add(std::hash<std::string>{}(s)); }
+  void add(std::int32_t v) { add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(v))); }
+  void add(std::uint16_t v) { add(std::uint64_t{v}); }
+  void add(std::uint8_t v) { add(std::uint64_t{v}); }
+  void add(BorderStyle v) { add(static_cast<std::uint8_t>(v)); }
+  // 0.0 and -0.0 are equal, so both hash as 0.
+  void add(double v) { add(v == 0 ? std::uint64_t{0} : std::bit_cast<std::uint64_t>(v)); }
+  void add(const TextDecoration& d) {
+    add(std::uint64_t{d.underline} | std::uint64_t{d.overline} << 1 |
+        std::uint64_t{d.line_through} << 2);
+  }
+  template <class T, std::size_t N>
+  void add(const std::array<T, N>& a) {
+    for (const T& v : a) add(v);
+  }
+  template <class T>
+  void add(const std::optional<T>& v) {
+    add(std::uint64_t{v.has_value()});
+    if (v) add(*v);
+  }
+
+ private:
+  std::size_t h_ = 0;
+};
+
 }  // namespace
+
+std::size_t AreaTraits::hash() const {
+  TraitsHasher h;
+  h.add(color);
+  h.add(background_color);
+  h.add(font_family);
+  h.add(font_size);
+  h.add(font_weight);
+  h.add(font_style);
+  h.add(line_height);
+  h.add(letter_spacing);
+  h.add(word_spacing);
+  h.add(border_width);
+  h.add(border_style);
+  h.add(border_color);
+  h.add(border_radius);
+  h.add(overflow);
+  h.add(text_align);
+  h.add(opacity);
+  h.add(link_destination);
+  h.add(leader_pattern);
+  h.add(rule_style);
+  h.add(rule_thickness);
+  h.add(text_decoration);
+  return h.value();
+}
 
 std::optional<std::int32_t> resolve_font_size(const PropertyList& list,
                                               const PropertyValue& value) {

@@ -84,6 +84,8 @@ struct AreaTraits {
   std::optional<TextDecoration> text_decoration;
 
   static AreaTraits from_properties(const model::PropertyList& list);
+  // Equal traits give equal hashes (for sharing equal traits between areas).
+  std::size_t hash() const;
   static AreaTraits from_properties(const PropertyReader& props);
   bool operator==(const AreaTraits&) const = default;
 };
