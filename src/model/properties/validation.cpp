@@ -74,9 +74,9 @@ Result<void> validate_font_size(const PropertyValue& value) {
 }
 
 Result<void> validate_line_height(const PropertyValue& value) {
-  constexpr std::string_view kGeneral = "Use a positive length, positive number, or 'normal'";
   std::string message;
-  std::string suggestion(kGeneral);
+  // Texts are built only for a failure; most values pass.
+  std::string_view suggestion = "Use a positive length, positive number, or 'normal'";
   if (const auto* len = value.get_if<Length>()) {
     if (len->millipoints > 0) return {};
     message = "Line height " + fmt_plain(len->points()) + " must be positive";
@@ -93,7 +93,8 @@ Result<void> validate_line_height(const PropertyValue& value) {
   } else {
     message = "Invalid line-height value";
   }
-  return fail(validation_error({P::LineHeight, std::move(message), std::move(suggestion)}, value));
+  return fail(
+      validation_error({P::LineHeight, std::move(message), std::string(suggestion)}, value));
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -430,10 +434,77 @@ PropertyValue attribute_value(PropertyId id, std::string_view value) {
 
 }  // namespace
 
-StagedValues& scratch_staged_values() {
-  thread_local StagedValues staged;
-  staged.entries.clear();  // left over only if an exception cut the last element short
-  return staged;
+// A direct-mapped table of attribute readings. Only short attributes that set something are
+// remembered, so ids and other element attributes never push a reading out, and the table's
+// memory stays bounded.
+struct PropertyReading::Memo {
+  static constexpr std::size_t kSlots = 1024;
+  static constexpr std::size_t kMaxTextBytes = 96;
+  static constexpr std::size_t kMaxEntries = 12;
+
+  struct Slot {
+    std::string text;  // the name, then the value
+    std::size_t name_size = 0;
+    std::vector<PropertyList::Entry> entries;  // empty: nothing remembered here
+
+    bool holds(std::string_view name, std::string_view value) const {
+      return !entries.empty() && name_size == name.size() &&
+             text.size() == name.size() + value.size() &&
+             std::string_view(text).substr(0, name_size) == name &&
+             std::string_view(text).substr(name_size) == value;
+    }
+  };
+
+  std::vector<Slot> slots = std::vector<Slot>(kSlots);
+
+  // Eight bytes at a time: attribute texts are short, and this runs for every attribute.
+  static std::uint64_t mix(std::uint64_t h, std::string_view s) {
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15u;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      h = (h ^ w) * kMul;
+      h ^= h >> 32;
+    }
+    std::uint64_t w = 0;
+    std::memcpy(&w, s.data() + i, s.size() - i);
+    h = (h ^ w ^ (std::uint64_t{s.size()} << 56)) * kMul;
+    return h ^ (h >> 32);
+  }
+
+  Slot& slot_of(std::string_view name, std::string_view value) {
+    return slots[mix(mix(0, name), value) & (kSlots - 1)];
+  }
+};
+
+PropertyReading::PropertyReading() : memo_(std::make_unique<Memo>()) {}
+PropertyReading::~PropertyReading() = default;
+
+PropertyReading& PropertyReading::begin() {
+  thread_local PropertyReading reading;
+  reading.staged_.entries.clear();  // left over only if an exception cut the last element short
+  return reading;
+}
+
+Result<void> PropertyReading::add(std::string_view name, std::string_view value) {
+  if (name.size() + value.size() > Memo::kMaxTextBytes) return parse_property(staged_, name, value);
+  Memo::Slot& slot = memo_->slot_of(name, value);
+  auto& out = staged_.entries;
+  if (slot.holds(name, value)) {
+    out.insert(out.end(), slot.entries.begin(), slot.entries.end());
+    return {};
+  }
+  const std::size_t before = out.size();
+  Result<void> r = parse_property(staged_, name, value);
+  const std::size_t added = out.size() - before;
+  if (r && added > 0 && added <= Memo::kMaxEntries) {
+    slot.entries.assign(out.begin() + static_cast<std::ptrdiff_t>(before), out.end());
+    slot.text.assign(name);
+    slot.text.append(value);
+    slot.name_size = name.size();
+  }
+  return r;
 }
 
 Result<void> parse_property(StagedValues& out, std::string_view name, std::string_view value) {

@@ -3,6 +3,7 @@
 // validation judges values.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -20,19 +21,42 @@ namespace tolvar::model {
 Result<void> parse_property(PropertyList& list, std::string_view name, std::string_view value);
 Result<void> parse_property(StagedValues& out, std::string_view name, std::string_view value);
 
-// An empty StagedValues of this thread, reused from element to element so that gathering
-// allocates nothing once it has grown.
-StagedValues& scratch_staged_values();
+// The attributes of one element on their way into its PropertyList, with what parse_properties
+// keeps from element to element on a thread: the staged values, and the readings of recent
+// attributes. Documents repeat the same attributes over and over (font-size="10pt" on every
+// block), and parse_property depends on nothing but the name and the value, so an attribute read
+// before is appended from its remembered values instead of being read again.
+class PropertyReading {
+ public:
+  // This thread's reading, emptied of any previous element.
+  static PropertyReading& begin();
+
+  // As parse_property for the element's next attribute.
+  Result<void> add(std::string_view name, std::string_view value);
+
+  // Stores the element's values into `list` (as set() one after another) and empties the reading.
+  void store_into(PropertyList& list) { list.set_all(staged_.entries); }
+
+  PropertyReading();
+  ~PropertyReading();
+  PropertyReading(const PropertyReading&) = delete;
+  PropertyReading& operator=(const PropertyReading&) = delete;
+
+ private:
+  struct Memo;
+  StagedValues staged_;
+  std::unique_ptr<Memo> memo_;
+};
 
 // Every attribute in document order; `attributes` is any range of records with `name` and
 // `value` (the element's XmlAttribute list). A later attribute that sets the same property wins.
 template <class Attributes>
 Result<void> parse_properties(PropertyList& list, const Attributes& attributes) {
-  StagedValues& staged = scratch_staged_values();
+  PropertyReading& reading = PropertyReading::begin();
   Result<void> result;
   for (const auto& attribute : attributes)
-    if (result = parse_property(staged, attribute.name, attribute.value); !result) break;
-  list.set_all(staged.entries);
+    if (result = reading.add(attribute.name, attribute.value); !result) break;
+  reading.store_into(list);
   return result;
 }
 

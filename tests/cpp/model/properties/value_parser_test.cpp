@@ -338,6 +338,49 @@ TEST(ParseValueShortcut, WordSplittingAgreesWithUnicodeSplitting) {
   }
 }
 
+// parse_properties remembers recent attribute readings; elements read through it must equal
+// elements whose attributes are each read afresh, whatever the mix of repeats, collisions in
+// the table, long texts, shorthands and attributes that set nothing.
+TEST(ParseProperties, RememberedReadingsEqualFreshOnes) {
+  const std::vector<std::string> names = {
+      "font-size", "margin", "border", "padding", "font", "background", "text-align",
+      "margin-left", "width", "id", "src", "unknown-name", "font-family", "border-top",
+      "line-height", "xml:lang", "color"};
+  std::vector<std::string> values = {
+      "10pt", "1pt 2pt", "0.5pt solid #999999", "bold 12pt/14pt Helvetica, serif", "large",
+      " large", "auto", "inherit", "from-parent()", "red", "justify", "", " ", "1pt 2pt 3pt 4pt 5pt",
+      "url(x.png) no-repeat left", "150% serif", std::string(120, 'x'), "calc(1pt + 2pt)"};
+  for (int i = 0; i < 3000; ++i) values.push_back(std::to_string(i) + "pt");  // forces evictions
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<std::size_t> name(0, names.size() - 1);
+  std::uniform_int_distribution<std::size_t> common(0, 17), any(0, values.size() - 1);
+  std::uniform_int_distribution<int> coin(0, 1), size(0, 8);
+  for (int element = 0; element < 20000; ++element) {
+    std::vector<Attribute> attributes;
+    for (int n = size(rng); n > 0; --n)
+      attributes.push_back({names[name(rng)], values[coin(rng) ? common(rng) : any(rng)]});
+    PropertyList remembered, fresh;
+    ASSERT_TRUE(parse_properties(remembered, attributes));
+    for (const Attribute& a : attributes) ASSERT_TRUE(parse_property(fresh, a.name, a.value));
+    ASSERT_EQ(testing::dump(remembered), testing::dump(fresh)) << "element " << element;
+  }
+
+  // Names of one length with one value: some of them share a slot of the table, and a reading
+  // must never be taken for another name's.
+  std::vector<Attribute> same_length;
+  for (std::uint16_t v = 1; v <= PropertyId::count; ++v)
+    if (property_name(PropertyId{v}).size() == 11)
+      same_length.push_back({std::string(property_name(PropertyId{v})), ""});
+  ASSERT_GT(same_length.size(), 10u);
+  for (int i = 0; i < 3000; ++i) {
+    for (Attribute& a : same_length) a.value = std::to_string(i) + "pt";
+    PropertyList remembered, fresh;
+    ASSERT_TRUE(parse_properties(remembered, same_length));
+    for (const Attribute& a : same_length) ASSERT_TRUE(parse_property(fresh, a.name, a.value));
+    ASSERT_EQ(testing::dump(remembered), testing::dump(fresh)) << i;
+  }
+}
+
 // A very long value stays linear: every word is read once.
 TEST(ParseProperties, LongValuesReturnPromptly) {
   std::string words;
