@@ -100,6 +100,35 @@ TEST(AreaTree, ContentVariants) {
   EXPECT_EQ(image.as_image()->size(), 2u);
 }
 
+// Equal traits are stored once per tree and outlive the moves of the tree; any differing field
+// (a -0 opacity is equal to 0) gives traits of their own.
+TEST(AreaTree, SharedTraitsAreStoredOncePerValue) {
+  AreaTree t;
+  AreaTraits red;
+  red.color = model::Color{255, 0, 0, 255};
+  red.font_family = "a family name longer than a short string";
+  red.opacity = 0.0;
+  AreaTraits red_again = red;
+  red_again.opacity = -0.0;
+  AreaTraits linked = red;
+  linked.link_destination = "x";
+
+  const SharedTraits a = t.share(red);
+  EXPECT_EQ(&t.share(red_again).get(), &a.get());
+  EXPECT_NE(&t.share(linked).get(), &a.get());
+  EXPECT_EQ(t.share(linked).get(), linked);
+  EXPECT_EQ(&SharedTraits().get(), &SharedTraits::default_traits());
+  EXPECT_EQ(SharedTraits().get(), AreaTraits{});
+
+  const AreaId id = t.add_fresh(AreaKind::Text, 1, 2, 3, 4, a);
+  for (int i = 0; i < 1000; ++i) t.add_fresh(AreaKind::Block, 0, 0, 0, 0, t.share(linked));
+  AreaTree moved = std::move(t);
+  EXPECT_EQ(&moved.areas[id].traits, &a.get());
+  EXPECT_EQ(moved.areas[id].traits, red);
+  EXPECT_EQ(moved.areas[id].x, 1);
+  EXPECT_EQ(moved.areas[id].height, 4);
+}
+
 TEST(AreaTree, KindCodes) {
   const std::pair<AreaKind, int> codes[] = {
       {AreaKind::Page, 0},    {AreaKind::RegionBody, 1}, {AreaKind::RegionBefore, 2},
