@@ -12,11 +12,11 @@ BlockSettings BlockSettings::read(const model::PropertyList* list) {
   if (!list) return s;
   const PropertyReader props(*list);
   s.traits = AreaTraits::from_properties(props);
-  s.space_before = get_length(props, PropertyId::SpaceBefore).value_or(0);
-  s.space_after = get_length(props, PropertyId::SpaceAfter).value_or(0);
-  s.start_indent = get_length(props, PropertyId::StartIndent).value_or(0);
-  s.end_indent = get_length(props, PropertyId::EndIndent).value_or(0);
-  s.text_indent = get_length(props, PropertyId::TextIndent).value_or(0);
+  s.space_before = length_or(props, PropertyId::SpaceBefore, 0);
+  s.space_after = length_or(props, PropertyId::SpaceAfter, 0);
+  s.start_indent = length_or(props, PropertyId::StartIndent, 0);
+  s.end_indent = length_or(props, PropertyId::EndIndent, 0);
+  s.text_indent = length_or(props, PropertyId::TextIndent, 0);
   Keeps k = keeps_from_properties(props);
   if (!k.all_auto()) s.keeps = k;
   if (auto v = lookup(props, PropertyId::BreakBefore))

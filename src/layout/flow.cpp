@@ -97,7 +97,7 @@ Result<void> fill_region(const LayoutContext& context, const model::FoTree& tree
   std::int32_t gap = 12000;
   if (const model::PropertyList* list = properties(flow)) {
     count = std::max<std::int32_t>(get_integer(*list, PropertyId::ColumnCount).value_or(1), 1);
-    gap = get_length(*list, PropertyId::ColumnGap).value_or(12000);
+    gap = length_or(*list, PropertyId::ColumnGap, 12000);
   }
   if (count > 1) {
     ColumnState cs;

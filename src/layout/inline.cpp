@@ -103,7 +103,7 @@ Result<void> layout_leader(const model::PropertyList* leader, AreaTree& areas, A
   if (!id) return model::fail(id.error());
   if (dots) {
     std::int32_t pw = 5000;
-    if (leader) pw = get_length(*leader, PropertyId::LeaderPatternWidth).value_or(5000);
+    if (leader) pw = length_or(*leader, PropertyId::LeaderPatternWidth, 5000);
     areas.areas[*id].content = AreaContent::text(dots_text(dot_count(width, pw)));
   }
   return {};

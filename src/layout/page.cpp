@@ -25,10 +25,10 @@ const model::FoNode* find_master(std::string_view name, const model::FoTree& tre
   return nullptr;
 }
 
-std::int32_t length_or(const model::FoNode& node, PropertyId id, std::int32_t fallback) {
+std::int32_t node_length_or(const model::FoNode& node, PropertyId id, std::int32_t fallback) {
   const model::PropertyList* list = properties(node);
   if (!list) return fallback;
-  return get_length(*list, id).value_or(fallback);
+  return length_or(*list, id, fallback);
 }
 
 }  // namespace
@@ -44,27 +44,27 @@ PageGeometry PageGeometry::from_master(std::string_view master_reference,
     g.body = {72000, 72000, wsub(default_width, 144000), wsub(default_height, 144000)};
     return g;
   }
-  const std::int32_t W = length_or(*master, PropertyId::PageWidth, default_width);
-  const std::int32_t H = length_or(*master, PropertyId::PageHeight, default_height);
-  const std::int32_t mt = length_or(*master, PropertyId::MarginTop, 72000);
-  const std::int32_t mb = length_or(*master, PropertyId::MarginBottom, 72000);
-  const std::int32_t ml = length_or(*master, PropertyId::MarginLeft, 72000);
-  const std::int32_t mr = length_or(*master, PropertyId::MarginRight, 72000);
+  const std::int32_t W = node_length_or(*master, PropertyId::PageWidth, default_width);
+  const std::int32_t H = node_length_or(*master, PropertyId::PageHeight, default_height);
+  const std::int32_t mt = node_length_or(*master, PropertyId::MarginTop, 72000);
+  const std::int32_t mb = node_length_or(*master, PropertyId::MarginBottom, 72000);
+  const std::int32_t ml = node_length_or(*master, PropertyId::MarginLeft, 72000);
+  const std::int32_t mr = node_length_or(*master, PropertyId::MarginRight, 72000);
 
   std::int32_t bmt = 0, bmb = 0, bml = 0, bmr = 0, eb = 0, ea = 0, es = 0, ee = 0;
   for (auto c = master->first_child; c && *c < tree.nodes.size(); c = tree.nodes[*c].next_sibling) {
     const model::FoNode& r = tree.nodes[*c];
     switch (kind(r)) {  // the last region of each kind counts
       case K::RegionBody:
-        bmt = length_or(r, PropertyId::MarginTop, 0);
-        bmb = length_or(r, PropertyId::MarginBottom, 0);
-        bml = length_or(r, PropertyId::MarginLeft, 0);
-        bmr = length_or(r, PropertyId::MarginRight, 0);
+        bmt = node_length_or(r, PropertyId::MarginTop, 0);
+        bmb = node_length_or(r, PropertyId::MarginBottom, 0);
+        bml = node_length_or(r, PropertyId::MarginLeft, 0);
+        bmr = node_length_or(r, PropertyId::MarginRight, 0);
         break;
-      case K::RegionBefore: eb = length_or(r, PropertyId::Extent, 0); break;
-      case K::RegionAfter: ea = length_or(r, PropertyId::Extent, 0); break;
-      case K::RegionStart: es = length_or(r, PropertyId::Extent, 0); break;
-      case K::RegionEnd: ee = length_or(r, PropertyId::Extent, 0); break;
+      case K::RegionBefore: eb = node_length_or(r, PropertyId::Extent, 0); break;
+      case K::RegionAfter: ea = node_length_or(r, PropertyId::Extent, 0); break;
+      case K::RegionStart: es = node_length_or(r, PropertyId::Extent, 0); break;
+      case K::RegionEnd: ee = node_length_or(r, PropertyId::Extent, 0); break;
       default: break;
     }
   }

@@ -216,7 +216,7 @@ AreaTraits AreaTraits::from_properties(const PropertyReader& props) {
   std::array<std::int32_t, 4> bw{};
   std::array<Color, 4> bc{};
   std::array<BorderStyle, 4> bs{};
-  for (int i = 0; i < 4; ++i) bw[i] = get_length(props, widths[i]).value_or(0);
+  for (int i = 0; i < 4; ++i) bw[i] = length_or(props, widths[i], 0);
   for (int i = 0; i < 4; ++i) bc[i] = get_color(props, colors[i]).value_or(kBlack);
   for (int i = 0; i < 4; ++i) bs[i] = side_style(props, styles[i]);
   t.border_width = bw;
@@ -235,7 +235,7 @@ AreaTraits AreaTraits::from_properties(const PropertyReader& props) {
       t.line_height = *len;
     } else if (auto n = as_number(*v)) {
       // The raw font-size value counts here, not the resolved size.
-      double f = get_length(props, PropertyId::FontSize).value_or(12000);
+      double f = length_or(props, PropertyId::FontSize, 12000);
       t.line_height = base::trunc_sat_i32(*n * f);
     }
   }
@@ -246,10 +246,10 @@ AreaTraits AreaTraits::from_properties(const PropertyReader& props) {
     t.border_radius = std::array<std::int32_t, 4>{*r, *r, *r, *r};
   } else {
     std::array<std::int32_t, 4> c{
-        get_length(props, PropertyId::XBorderBeforeStartRadius).value_or(0),
-        get_length(props, PropertyId::XBorderBeforeEndRadius).value_or(0),
-        get_length(props, PropertyId::XBorderAfterEndRadius).value_or(0),
-        get_length(props, PropertyId::XBorderAfterStartRadius).value_or(0)};
+        length_or(props, PropertyId::XBorderBeforeStartRadius, 0),
+        length_or(props, PropertyId::XBorderBeforeEndRadius, 0),
+        length_or(props, PropertyId::XBorderAfterEndRadius, 0),
+        length_or(props, PropertyId::XBorderAfterStartRadius, 0)};
     if (c[0] > 0 || c[1] > 0 || c[2] > 0 || c[3] > 0) t.border_radius = c;
   }
 

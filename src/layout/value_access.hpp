@@ -104,6 +104,15 @@ std::optional<std::int32_t> get_length(const Props& props, model::PropertyId id)
   const model::PropertyValue* v = lookup(props, id);
   return v ? as_length(*v) : std::nullopt;
 }
+// `get_length(props, id).value_or(fallback)`, for the readers of many lengths: GCC returns an
+// optional<int32_t> through memory in a way that stalls the load of the result, which showed
+// in the layout's time.
+template <class Props>
+std::int32_t length_or(const Props& props, model::PropertyId id, std::int32_t fallback) {
+  const model::PropertyValue* v = lookup(props, id);
+  const model::Length* len = v ? v->get_if<model::Length>() : nullptr;
+  return len ? len->millipoints : fallback;
+}
 // A view of the list's own text: use it before the list changes.
 template <class Props>
 std::optional<std::string_view> get_string(const Props& props, model::PropertyId id) {
