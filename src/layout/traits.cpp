@@ -239,11 +239,14 @@ AreaTraits AreaTraits::from_properties(const PropertyReader& props) {
       t.line_height = base::trunc_sat_i32(*n * f);
     }
   }
-  t.letter_spacing = get_length(props, PropertyId::LetterSpacing);
-  t.word_spacing = get_length(props, PropertyId::WordSpacing);
+  if (auto* len = value_of<model::Length>(props, PropertyId::LetterSpacing))
+    t.letter_spacing = len->millipoints;
+  if (auto* len = value_of<model::Length>(props, PropertyId::WordSpacing))
+    t.word_spacing = len->millipoints;
 
-  if (auto r = get_length(props, PropertyId::XBorderRadius)) {
-    t.border_radius = std::array<std::int32_t, 4>{*r, *r, *r, *r};
+  if (auto* len = value_of<model::Length>(props, PropertyId::XBorderRadius)) {
+    const std::int32_t r = len->millipoints;
+    t.border_radius = std::array<std::int32_t, 4>{r, r, r, r};
   } else {
     std::array<std::int32_t, 4> c{
         length_or(props, PropertyId::XBorderBeforeStartRadius, 0),

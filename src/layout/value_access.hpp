@@ -99,42 +99,47 @@ inline const model::PropertyList* parent_of(const model::PropertyList& list) {
 // Typed readers of one property of a list (`Props` is a PropertyList or a PropertyReader). A
 // failed lookup and a value of another kind both give none, so that every caller falls back to
 // its own default.
-template <class Props>
-std::optional<std::int32_t> get_length(const Props& props, model::PropertyId id) {
+
+// The value if it is of kind T, else null.
+template <class T, class Props>
+const T* value_of(const Props& props, model::PropertyId id) {
   const model::PropertyValue* v = lookup(props, id);
-  return v ? as_length(*v) : std::nullopt;
+  return v ? v->get_if<T>() : nullptr;
 }
-// `get_length(props, id).value_or(fallback)`, for the readers of many lengths: GCC returns an
-// optional<int32_t> through memory in a way that stalls the load of the result, which showed
-// in the layout's time.
+// Where many lengths are read, `value_of<model::Length>` and `length_or` are preferred to
+// `get_length`: GCC returns an optional<int32_t> through memory in a way that stalls the load of
+// the result, which showed in the layout's time.
 template <class Props>
 std::int32_t length_or(const Props& props, model::PropertyId id, std::int32_t fallback) {
-  const model::PropertyValue* v = lookup(props, id);
-  const model::Length* len = v ? v->get_if<model::Length>() : nullptr;
+  const model::Length* len = value_of<model::Length>(props, id);
   return len ? len->millipoints : fallback;
+}
+template <class Props>
+std::optional<std::int32_t> get_length(const Props& props, model::PropertyId id) {
+  const model::Length* len = value_of<model::Length>(props, id);
+  return len ? std::optional(len->millipoints) : std::nullopt;
 }
 // A view of the list's own text: use it before the list changes.
 template <class Props>
 std::optional<std::string_view> get_string(const Props& props, model::PropertyId id) {
-  const model::PropertyValue* v = lookup(props, id);
-  return v ? as_string(*v) : std::nullopt;
+  const auto* text = value_of<model::PropertyValue::String>(props, id);
+  return text ? std::optional<std::string_view>(*text) : std::nullopt;
 }
 template <class Props>
 std::optional<model::Color> get_color(const Props& props, model::PropertyId id) {
-  const model::PropertyValue* v = lookup(props, id);
-  return v ? as_color(*v) : std::nullopt;
+  const model::Color* c = value_of<model::Color>(props, id);
+  return c ? std::optional(*c) : std::nullopt;
 }
 template <class Props>
 std::optional<std::int32_t> get_integer(const Props& props, model::PropertyId id) {
-  const model::PropertyValue* v = lookup(props, id);
-  return v ? as_integer(*v) : std::nullopt;
+  const auto* i = value_of<model::PropertyValue::Integer>(props, id);
+  return i ? std::optional(i->value) : std::nullopt;
 }
 // A background colour: a colour whose alpha is not 0.
 template <class Props>
 std::optional<model::Color> get_background(const Props& props, model::PropertyId id) {
-  auto c = get_color(props, id);
-  if (c && c->a != 0) return c;
-  return std::nullopt;
+  const model::Color* c = value_of<model::Color>(props, id);
+  return c && c->a != 0 ? std::optional(*c) : std::nullopt;
 }
 
 }  // namespace tolvar::layout
