@@ -60,11 +60,70 @@ std::optional<std::string> range_suggestion(PropertyId id, double lower, double 
   }
 }
 
+// The conditions under which each check passes, without building a result: validate_properties
+// asks these first, and runs the checks that make the messages only for a value that fails.
 // Comparisons are written so that NaN fails none of them and therefore passes.
+std::optional<double> numeric_value(const PropertyValue& value) {
+  if (const auto* i = value.get_if<PropertyValue::Integer>()) return i->value;
+  if (const auto* n = value.get_if<PropertyValue::Number>()) return n->value;
+  if (const auto* len = value.get_if<Length>()) return len->points();
+  if (const auto* p = value.get_if<Percentage>()) return p->fraction;
+  return std::nullopt;
+}
+
+bool out_of_range(double v, double lower, double upper) { return v < lower || v > upper; }
+
+bool keyword_allowed(const PropertyValue& value, std::span<const std::string_view> keywords) {
+  const auto* s = value.get_if<PropertyValue::String>();
+  if (!s) return false;
+  for (const std::string_view k : keywords)
+    if (*s == k) return true;
+  return false;
+}
+
+bool enum_allowed(const PropertyValue& value, std::span<const std::uint16_t> codes) {
+  const auto* e = value.get_if<PropertyValue::Enum>();
+  if (!e) return false;
+  for (const std::uint16_t c : codes)
+    if (e->code == c) return true;
+  return false;
+}
+
+bool font_size_passes(const PropertyValue& value) {
+  if (value.is<RelativeFontSize>() || value.is<Expression>() || value.is<Percentage>()) return true;
+  const auto* len = value.get_if<Length>();
+  return len && len->millipoints > 0;
+}
+
+bool line_height_passes(const PropertyValue& value) {
+  if (const auto* len = value.get_if<Length>()) return len->millipoints > 0;
+  if (const auto* num = value.get_if<PropertyValue::Number>()) return !(num->value <= 0);
+  if (const auto* pct = value.get_if<Percentage>()) return !(pct->fraction <= 0);
+  const auto* s = value.get_if<PropertyValue::String>();
+  return s && *s == "normal";
+}
+
+bool rule_passes(const ValidationRule& rule, const PropertyValue& value) {
+  if (const auto* range = std::get_if<ValidationRule::Range>(&rule.rule)) {
+    const auto v = numeric_value(value);
+    return v && !out_of_range(*v, range->lower, range->upper);
+  }
+  if (const auto* kw = std::get_if<ValidationRule::Keywords>(&rule.rule))
+    return keyword_allowed(value, kw->words);
+  return enum_allowed(value, std::get<ValidationRule::EnumCodes>(rule.rule).codes);
+}
+
+bool all_checks_pass(PropertyId id, const PropertyValue& value) {
+  for (const ValidationRule& rule : ValidationRules::of(id))
+    if (!rule_passes(rule, value)) return false;
+  if (id == P::FontSize) return font_size_passes(value);
+  if (id == P::LineHeight) return line_height_passes(value);
+  return true;
+}
+
 Result<void> validate_font_size(const PropertyValue& value) {
-  if (value.is<RelativeFontSize>() || value.is<Expression>() || value.is<Percentage>()) return {};
+  if (font_size_passes(value)) return {};
   if (const auto* len = value.get_if<Length>()) {
-    if (len->millipoints > 0) return {};
     return fail(validation_error(
         {P::FontSize, "Length value " + fmt_plain(len->points()) + " must be positive",
          "Font size must be greater than 0"},
@@ -74,22 +133,18 @@ Result<void> validate_font_size(const PropertyValue& value) {
 }
 
 Result<void> validate_line_height(const PropertyValue& value) {
+  if (line_height_passes(value)) return {};
   std::string message;
   // Texts are built only for a failure; most values pass.
   std::string_view suggestion = "Use a positive length, positive number, or 'normal'";
   if (const auto* len = value.get_if<Length>()) {
-    if (len->millipoints > 0) return {};
     message = "Line height " + fmt_plain(len->points()) + " must be positive";
   } else if (const auto* num = value.get_if<PropertyValue::Number>()) {
-    if (!(num->value <= 0)) return {};
     message = "Line height multiplier " + fmt_plain(num->value) + " must be positive";
     suggestion = "Use a positive number (e.g., 1.5 for 150% of font size)";
   } else if (const auto* pct = value.get_if<Percentage>()) {
-    if (!(pct->fraction <= 0)) return {};
     message = "Line height percentage " + pct->to_string() + " must be positive";
     suggestion = "Use a positive percentage (e.g., 150%)";
-  } else if (const auto* s = value.get_if<PropertyValue::String>(); s && *s == "normal") {
-    return {};
   } else {
     message = "Invalid line-height value";
   }
@@ -135,13 +190,10 @@ TolvarError validation_error(const ValidationFailure& failure, const PropertyVal
 
 Result<void> validate_range(PropertyId id, const PropertyValue& value, double lower,
                             double upper) {
-  double v;
-  if (const auto* i = value.get_if<PropertyValue::Integer>()) v = i->value;
-  else if (const auto* n = value.get_if<PropertyValue::Number>()) v = n->value;
-  else if (const auto* len = value.get_if<Length>()) v = len->points();
-  else if (const auto* p = value.get_if<Percentage>()) v = p->fraction;
-  else return fail(plain_error(id, value, "Expected numeric value for range validation"));
-  if (v < lower || v > upper) {
+  const auto number = numeric_value(value);
+  if (!number) return fail(plain_error(id, value, "Expected numeric value for range validation"));
+  const double v = *number;
+  if (out_of_range(v, lower, upper)) {
     return fail(validation_error({id,
                                   "Value " + fmt_plain(v) + " is out of range (must be " +
                                       fmt_plain(lower) + "-" + fmt_plain(upper) + ")",
@@ -153,20 +205,18 @@ Result<void> validate_range(PropertyId id, const PropertyValue& value, double lo
 
 Result<void> validate_keywords(PropertyId id, const PropertyValue& value,
                                std::span<const std::string_view> keywords) {
+  if (keyword_allowed(value, keywords)) return {};
   const auto* s = value.get_if<PropertyValue::String>();
   if (!s) return fail(plain_error(id, value, "Expected one of: " + join(keywords)));
-  for (const std::string_view k : keywords)
-    if (*s == k) return {};
   return fail(validation_error(
       {id, "'" + *s + "' is not a valid value", "Use one of: " + join(keywords)}, value));
 }
 
 Result<void> validate_enum(PropertyId id, const PropertyValue& value,
                            std::span<const std::uint16_t> codes) {
+  if (enum_allowed(value, codes)) return {};
   const auto* e = value.get_if<PropertyValue::Enum>();
   if (!e) return fail(plain_error(id, value, "Expected enum value"));
-  for (const std::uint16_t c : codes)
-    if (e->code == c) return {};
   std::string allowed = "Allowed enum values: [";
   for (size_t i = 0; i < codes.size(); ++i) {
     if (i > 0) allowed += ", ";
@@ -201,6 +251,7 @@ Result<void> validate_properties(std::span<const PropertyList::Entry> slots) {
     if (value.is<PropertyValue::Auto>() || value.is<PropertyValue::None>() ||
         value.is<PropertyValue::Inherit>())
       continue;
+    if (all_checks_pass(id, value)) continue;
     for (const ValidationRule& rule : ValidationRules::of(id)) {
       Result<void> r;
       if (const auto* range = std::get_if<ValidationRule::Range>(&rule.rule))

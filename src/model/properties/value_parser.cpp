@@ -443,12 +443,13 @@ struct PropertyReading::Memo {
   static constexpr std::size_t kMaxEntries = 12;
 
   struct Slot {
-    std::string text;  // the name, then the value
+    std::uint64_t hash = 0;
     std::size_t name_size = 0;
+    std::string text;  // the name, then the value
     std::vector<PropertyList::Entry> entries;  // empty: nothing remembered here
 
-    bool holds(std::string_view name, std::string_view value) const {
-      return !entries.empty() && name_size == name.size() &&
+    bool holds(std::uint64_t h, std::string_view name, std::string_view value) const {
+      return hash == h && !entries.empty() && name_size == name.size() &&
              text.size() == name.size() + value.size() &&
              std::string_view(text).substr(0, name_size) == name &&
              std::string_view(text).substr(name_size) == value;
@@ -457,24 +458,31 @@ struct PropertyReading::Memo {
 
   std::vector<Slot> slots = std::vector<Slot>(kSlots);
 
-  // Eight bytes at a time: attribute texts are short, and this runs for every attribute.
+  // Eight bytes at a time, and the last few bytes in two overlapping loads: attribute texts are
+  // short, and this runs for every attribute.
   static std::uint64_t mix(std::uint64_t h, std::string_view s) {
     constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15u;
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
+    const char* p = s.data();
+    std::size_t n = s.size();
+    for (; n >= 8; p += 8, n -= 8) {
       std::uint64_t w;
-      std::memcpy(&w, s.data() + i, 8);
+      std::memcpy(&w, p, 8);
       h = (h ^ w) * kMul;
       h ^= h >> 32;
     }
     std::uint64_t w = 0;
-    std::memcpy(&w, s.data() + i, s.size() - i);
+    if (n >= 4) {
+      std::uint32_t a, b;
+      std::memcpy(&a, p, 4);
+      std::memcpy(&b, p + n - 4, 4);
+      w = (std::uint64_t{a} << 32) | b;
+    } else if (n > 0) {
+      w = (std::uint64_t{static_cast<unsigned char>(p[0])} << 16) |
+          (std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8) |
+          static_cast<unsigned char>(p[n - 1]);
+    }
     h = (h ^ w ^ (std::uint64_t{s.size()} << 56)) * kMul;
     return h ^ (h >> 32);
-  }
-
-  Slot& slot_of(std::string_view name, std::string_view value) {
-    return slots[mix(mix(0, name), value) & (kSlots - 1)];
   }
 };
 
@@ -489,9 +497,10 @@ PropertyReading& PropertyReading::begin() {
 
 Result<void> PropertyReading::add(std::string_view name, std::string_view value) {
   if (name.size() + value.size() > Memo::kMaxTextBytes) return parse_property(staged_, name, value);
-  Memo::Slot& slot = memo_->slot_of(name, value);
+  const std::uint64_t hash = Memo::mix(Memo::mix(0, name), value);
+  Memo::Slot& slot = memo_->slots[hash & (Memo::kSlots - 1)];
   auto& out = staged_.entries;
-  if (slot.holds(name, value)) {
+  if (slot.holds(hash, name, value)) {
     out.insert(out.end(), slot.entries.begin(), slot.entries.end());
     return {};
   }
@@ -503,6 +512,7 @@ Result<void> PropertyReading::add(std::string_view name, std::string_view value)
     slot.text.assign(name);
     slot.text.append(value);
     slot.name_size = name.size();
+    slot.hash = hash;
   }
   return r;
 }
