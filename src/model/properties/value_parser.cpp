@@ -508,11 +508,14 @@ Result<void> PropertyReading::add(std::string_view name, std::string_view value)
   Result<void> r = parse_property(staged_, name, value);
   const std::size_t added = out.size() - before;
   if (r && added > 0 && added <= Memo::kMaxEntries) {
-    slot.entries.assign(out.begin() + static_cast<std::ptrdiff_t>(before), out.end());
+    // The slot holds nothing until the values are in, so an allocation failure on the way
+    // leaves it empty rather than holding another attribute's values under this key.
+    slot.entries.clear();
     slot.text.assign(name);
     slot.text.append(value);
     slot.name_size = name.size();
     slot.hash = hash;
+    slot.entries.assign(out.begin() + static_cast<std::ptrdiff_t>(before), out.end());
   }
   return r;
 }
