@@ -70,9 +70,13 @@ Result<AreaId> make_block(const model::FoTree& tree, NodeId node, AreaTree& area
   const bool other = s.traits.text_align == kAlignOther;
   SharedTraits run_traits = traits;
   if (other) {
-    AreaTraits t = s.traits;
-    t.text_align = kAlignLeft;
-    run_traits = areas.share(t);
+    auto [it, added] = state.left_aligned_runs.try_emplace(&traits.get());
+    if (added) {
+      AreaTraits t = s.traits;
+      t.text_align = kAlignLeft;
+      it->second = areas.share(t);
+    }
+    run_traits = it->second;
   }
   InlineFrame frame{*id, width, s.height(), traits, run_traits,
                     other ? kAlignLeft : s.traits.text_align};

@@ -28,36 +28,63 @@ BorderStyle side_style(const PropertyReader& props, PropertyId id) {
   return BorderStyle::Solid;
 }
 
-// Mixes field values into one hash. Only equality matters: equal traits must hash equal.
+// Hashes field values: equal traits must hash equal, nothing more. It runs for most areas made,
+// so values are packed into 64-bit words and only full words are mixed in.
 class TraitsHasher {
  public:
-  std::size_t value() const { return h_; }
-
-  void add(std::uint64_t v) { h_ ^= v + 0x9e3779b97f4a7c15u + (h_ << 6) + (h_ >> 2); }
-  void add(const Color& c) { add(std::uint64_t{c.r} | c.g << 8 | c.b << 16 | std::uint64_t{c.a} << 24); }
-  void add(const std::string& s) { add(std::hash<std::string>{}(s)); }
-  void add(std::int32_t v) { add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(v))); }
-  void add(std::uint16_t v) { add(std::uint64_t{v}); }
-  void add(std::uint8_t v) { add(std::uint64_t{v}); }
-  void add(BorderStyle v) { add(static_cast<std::uint8_t>(v)); }
-  // 0.0 and -0.0 are equal, so both hash as 0.
-  void add(double v) { add(v == 0 ? std::uint64_t{0} : std::bit_cast<std::uint64_t>(v)); }
-  void add(const TextDecoration& d) {
-    add(std::uint64_t{d.underline} | std::uint64_t{d.overline} << 1 |
-        std::uint64_t{d.line_through} << 2);
+  std::size_t value() {
+    mix();
+    return h_;
   }
+
+  void add(const Color& c) {
+    put(std::uint32_t{c.r} | std::uint32_t{c.g} << 8 | std::uint32_t{c.b} << 16 |
+            std::uint32_t{c.a} << 24,
+        32);
+  }
+  void add(const std::string& s) {
+    const std::uint64_t v = std::hash<std::string>{}(s);
+    put(v & 0xffffffffu, 32);
+    put(v >> 32, 32);
+  }
+  void add(std::int32_t v) { put(static_cast<std::uint32_t>(v), 32); }
+  void add(std::uint16_t v) { put(v, 16); }
+  void add(std::uint8_t v) { put(v, 8); }
+  void add(BorderStyle v) { put(static_cast<std::uint8_t>(v), 8); }
+  // 0.0 and -0.0 are equal, so both hash as 0.
+  void add(double v) {
+    const std::uint64_t bits = v == 0 ? 0 : std::bit_cast<std::uint64_t>(v);
+    put(bits & 0xffffffffu, 32);
+    put(bits >> 32, 32);
+  }
+  void add(const TextDecoration& d) { put(d.underline | d.overline << 1 | d.line_through << 2, 3); }
   template <class T, std::size_t N>
   void add(const std::array<T, N>& a) {
     for (const T& v : a) add(v);
   }
   template <class T>
   void add(const std::optional<T>& v) {
-    add(std::uint64_t{v.has_value()});
+    put(v.has_value(), 1);
     if (v) add(*v);
   }
 
  private:
-  std::size_t h_ = 0;
+  // Appends the low `bits` bits of v (at most 32, the rest zero) to the current word.
+  void put(std::uint64_t v, unsigned bits) {
+    if (used_ + bits > 64) mix();
+    word_ |= v << used_;
+    used_ += bits;
+  }
+  void mix() {
+    h_ = (h_ ^ word_) * 0x9e3779b97f4a7c15u;
+    h_ ^= h_ >> 29;
+    word_ = 0;
+    used_ = 0;
+  }
+
+  std::uint64_t h_ = 0;
+  std::uint64_t word_ = 0;
+  unsigned used_ = 0;
 };
 
 }  // namespace
