@@ -66,34 +66,13 @@ Result<std::optional<AreaId>> layout_node(const LayoutContext& context, const mo
   }
 }
 
-namespace {
-
-// About as many areas as the document will make, so that the arena does not grow by doubling
-// (a growing arena briefly holds both copies). Only a hint: the arena grows past it if needed.
-std::size_t expected_area_count(const model::FoTree& tree) {
-  std::size_t n = 0;
-  for (const model::FoNode& node : tree.nodes) {
-    switch (kind(node)) {
-      case K::PageSequence: n += 8; break;  // the page, its regions, a footnote separator
-      case K::Text:
-      case K::Block:
-      case K::BlockContainer:
-      case K::PageNumber:
-      case K::PageNumberCitation:
-      case K::Leader:
-      case K::Float:
-      case K::ExternalGraphic: n += 1; break;
-      default: break;
-    }
-  }
-  return n;
-}
-
-}  // namespace
-
 Result<AreaTree> layout(const LayoutContext& context, const model::FoTree& tree) {
   AreaTree areas;
-  areas.areas.reserve(expected_area_count(tree));
+  // About as many areas as the document will make, so that the arena does not grow by doubling
+  // (a growing arena briefly holds both copies). Most formatting objects and text nodes make one
+  // area; the node count is a good enough guess, and counting by kind would read every node.
+  // Only a hint: the arena grows past it if needed, and unused room is never touched.
+  areas.areas.reserve(tree.nodes.size());
   LayoutState state;
   MarkerMap markers;
   if (!tree.nodes.empty()) {
