@@ -458,6 +458,15 @@ struct PropertyReading::Memo {
 
   std::vector<Slot> slots = std::vector<Slot>(kSlots);
 
+  // Whole elements: the noted attributes and the list they gave.
+  static constexpr std::size_t kElementSlots = 256;
+  struct ElementSlot {
+    std::uint64_t hash = 0;
+    std::string key;  // empty: nothing remembered here
+    PropertyList list;
+  };
+  std::vector<ElementSlot> elements = std::vector<ElementSlot>(kElementSlots);
+
   // Eight bytes at a time, and the last few bytes in two overlapping loads: attribute texts are
   // short, and this runs for every attribute.
   static std::uint64_t mix(std::uint64_t h, std::string_view s) {
@@ -492,7 +501,50 @@ PropertyReading::~PropertyReading() = default;
 PropertyReading& PropertyReading::begin() {
   thread_local PropertyReading reading;
   reading.staged_.entries.clear();  // left over only if an exception cut the last element short
+  reading.key_size_ = 0;
+  reading.key_ok_ = true;
   return reading;
+}
+
+void PropertyReading::note(std::string_view name, std::string_view value) {
+  // An id sets no property and differs from element to element; leaving it out lets elements
+  // that differ only in their ids share one remembered list.
+  if (name == "id" || !key_ok_) return;
+  const std::size_t bytes = 8 + name.size() + value.size();
+  if (bytes > kMaxKeyBytes - key_size_) {
+    key_ok_ = false;
+    return;
+  }
+  // Both lengths first, so that no two attribute lists give the same key.
+  const auto name_size = static_cast<std::uint32_t>(name.size());  // below kMaxKeyBytes
+  const auto value_size = static_cast<std::uint32_t>(value.size());
+  char* p = key_.data() + key_size_;
+  std::memcpy(p, &name_size, 4);
+  std::memcpy(p + 4, &value_size, 4);
+  if (!name.empty()) std::memcpy(p + 8, name.data(), name.size());
+  if (!value.empty()) std::memcpy(p + 8 + name.size(), value.data(), value.size());
+  key_size_ += bytes;
+}
+
+bool PropertyReading::recall(PropertyList& list) {
+  if (!key_ok_) return false;
+  const std::uint64_t hash = Memo::mix(0, key());
+  const Memo::ElementSlot& slot = memo_->elements[hash & (Memo::kElementSlots - 1)];
+  if (slot.hash != hash || slot.key.empty() || slot.key != key()) return false;
+  list = slot.list;
+  return true;
+}
+
+void PropertyReading::finish(PropertyList& list, bool succeeded) {
+  list.set_all(staged_.entries);
+  if (!succeeded || !key_ok_ || key_size_ == 0) return;
+  const std::uint64_t hash = Memo::mix(0, key());
+  Memo::ElementSlot& slot = memo_->elements[hash & (Memo::kElementSlots - 1)];
+  // As for single attributes: the key goes in last, once the list is in place.
+  slot.key.clear();
+  slot.list = list;
+  slot.hash = hash;
+  slot.key = key();
 }
 
 Result<void> PropertyReading::add(std::string_view name, std::string_view value) {

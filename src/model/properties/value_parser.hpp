@@ -3,6 +3,8 @@
 // validation judges values.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -22,20 +24,29 @@ Result<void> parse_property(PropertyList& list, std::string_view name, std::stri
 Result<void> parse_property(StagedValues& out, std::string_view name, std::string_view value);
 
 // The attributes of one element on their way into its PropertyList, with what parse_properties
-// keeps from element to element on a thread: the staged values, and the readings of recent
-// attributes. Documents repeat the same attributes over and over (font-size="10pt" on every
-// block), and parse_property depends on nothing but the name and the value, so an attribute read
-// before is appended from its remembered values instead of being read again.
+// keeps from element to element on a thread. Documents repeat the same attributes over and over
+// (font-size="10pt" on every block, often the same set of attributes on every paragraph), and
+// reading depends on nothing but the attributes' names and values. So the lists of recent
+// attribute sets are remembered and copied, and the readings of recent single attributes are
+// appended from remembered values instead of reading the text again.
 class PropertyReading {
  public:
   // This thread's reading, emptied of any previous element.
   static PropertyReading& begin();
 
+  // Notes the next attribute of the element for recall(); called for every attribute first.
+  void note(std::string_view name, std::string_view value);
+
+  // Copies into the empty `list` what an element with the noted attributes gave before; false
+  // when no such element is remembered.
+  bool recall(PropertyList& list);
+
   // As parse_property for the element's next attribute.
   Result<void> add(std::string_view name, std::string_view value);
 
-  // Stores the element's values into `list` (as set() one after another) and empties the reading.
-  void store_into(PropertyList& list) { list.set_all(staged_.entries); }
+  // Stores the element's values into `list` (as set() one after another), remembers the list
+  // for the noted attributes when reading succeeded, and empties the reading.
+  void finish(PropertyList& list, bool succeeded);
 
   PropertyReading();
   ~PropertyReading();
@@ -45,6 +56,13 @@ class PropertyReading {
  private:
   struct Memo;
   StagedValues staged_;
+  static constexpr std::size_t kMaxKeyBytes = 512;
+  std::string_view key() const { return {key_.data(), key_size_}; }
+  // The noted attributes, each name and value after their lengths; key_ok_ is false when they
+  // grew too long to be worth remembering.
+  std::array<char, kMaxKeyBytes> key_;
+  std::size_t key_size_ = 0;
+  bool key_ok_ = true;
   std::unique_ptr<Memo> memo_;
 };
 
@@ -53,10 +71,14 @@ class PropertyReading {
 template <class Attributes>
 Result<void> parse_properties(PropertyList& list, const Attributes& attributes) {
   PropertyReading& reading = PropertyReading::begin();
+  if (list.empty()) {
+    for (const auto& attribute : attributes) reading.note(attribute.name, attribute.value);
+    if (reading.recall(list)) return {};
+  }
   Result<void> result;
   for (const auto& attribute : attributes)
     if (result = reading.add(attribute.name, attribute.value); !result) break;
-  reading.store_into(list);
+  reading.finish(list, result.has_value());
   return result;
 }
 

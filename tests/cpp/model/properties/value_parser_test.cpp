@@ -381,6 +381,43 @@ TEST(ParseProperties, RememberedReadingsEqualFreshOnes) {
   }
 }
 
+// Whole elements are remembered too: elements that repeat an attribute set (ids aside), sets that
+// differ only in order or in where a name ends and its value begins, and lists that already hold
+// values must all read as if each attribute were read afresh.
+TEST(ParseProperties, RememberedElementsEqualFreshOnes) {
+  const std::vector<std::vector<Attribute>> sets = {
+      {{"font-size", "10pt"}, {"margin-left", "2mm"}, {"text-align", "justify"}},
+      {{"margin-left", "2mm"}, {"font-size", "10pt"}, {"text-align", "justify"}},
+      {{"font-size", "10pt"}, {"font-size", "12pt"}},
+      {{"font-size", "12pt"}, {"font-size", "10pt"}},
+      {{"margin", "1pt"}, {"margin-top", "2pt"}},
+      {{"margin-top", "2pt"}, {"margin", "1pt"}},
+      {{"color", "red"}},
+      {{"colo", "rred"}},
+      {{"border", "0.5pt solid #999999"}, {"padding", "2pt 4pt"}},
+      {{"src", "a.png"}, {"unknown", "x"}},
+      {},
+      {{"width", std::string(600, '1') + "pt"}, {"height", "1pt"}},  // too long to remember
+  };
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<std::size_t> pick(0, sets.size() - 1);
+  std::uniform_int_distribution<int> coin(0, 3);
+  for (int element = 0; element < 5000; ++element) {
+    std::vector<Attribute> attributes = sets[pick(rng)];
+    if (coin(rng) == 0) attributes.push_back({"id", "e" + std::to_string(element)});
+    if (coin(rng) == 0) attributes.insert(attributes.begin(), {"id", "x"});
+    const bool prefilled = coin(rng) == 0;
+    PropertyList remembered, fresh;
+    if (prefilled) {
+      remembered.set(PropertyId::FontSize, Length{1});
+      fresh.set(PropertyId::FontSize, Length{1});
+    }
+    ASSERT_TRUE(parse_properties(remembered, attributes));
+    for (const Attribute& a : attributes) ASSERT_TRUE(parse_property(fresh, a.name, a.value));
+    ASSERT_EQ(testing::dump(remembered), testing::dump(fresh)) << "element " << element;
+  }
+}
+
 // A very long value stays linear: every word is read once.
 TEST(ParseProperties, LongValuesReturnPromptly) {
   std::string words;
