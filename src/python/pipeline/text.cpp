@@ -29,11 +29,13 @@ std::string join_text_pages(const layout::AreaTree& areas) {
 }
 
 Result<std::string> convert_fo_to_text(std::string_view fo) {
-  // Locals are destroyed in reverse order: area tree, context, then the formatting-object tree.
-  auto tree = model::parse_fo_document(model::TreeBuilder{}, fo);
-  if (!tree) return model::fail(std::move(tree.error()));
-  const layout::LayoutContext context = layout::LayoutContext::make();
-  auto areas = layout::layout(context, *tree);
+  // The area tree owns copies of all it shows, so the formatting-object tree is dropped as soon
+  // as the layout is done: the peak memory is lower and the text is written into memory it frees.
+  auto areas = [&]() -> Result<layout::AreaTree> {
+    auto tree = model::parse_fo_document(model::TreeBuilder{}, fo);
+    if (!tree) return model::fail(std::move(tree.error()));
+    return layout::layout(layout::LayoutContext::make(), *tree);
+  }();
   if (!areas) return model::fail(std::move(areas.error()));
   return join_text_pages(*areas);
 }
