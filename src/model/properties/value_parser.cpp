@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <numbers>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -434,9 +434,9 @@ PropertyValue attribute_value(PropertyId id, std::string_view value) {
 
 }  // namespace
 
-// A direct-mapped table of attribute readings. Only short attributes that set something are
-// remembered, so ids and other element attributes never push a reading out, and the table's
-// memory stays bounded.
+// Two direct-mapped tables: readings of single attributes, and the lists of whole attribute
+// sets. Only short texts are remembered, so the memory stays bounded; single attributes only
+// when they set something, so ids and other element attributes never push a reading out.
 struct PropertyReading::Memo {
   static constexpr std::size_t kSlots = 1024;
   static constexpr std::size_t kMaxTextBytes = 96;
