@@ -9,6 +9,7 @@ namespace tolvar::layout {
 AreaId AreaTree::add_area(Area area) {
   AreaId id = areas.size();
   areas.push_back(std::move(area));
+  last_child_.emplace_back();
   return id;
 }
 
@@ -21,6 +22,7 @@ AreaId AreaTree::add_fresh(AreaKind kind, std::int32_t x, std::int32_t y, std::i
                           std::int32_t height, SharedTraits traits) {
   AreaId id = areas.size();
   areas.emplace_back(kind, x, y, width, height, traits);
+  last_child_.emplace_back();
   return id;
 }
 
@@ -41,6 +43,8 @@ std::optional<std::string> AreaTree::append_child(AreaId parent, AreaId child) {
   if (parent >= areas.size()) return missing("Parent area ", parent);
   // The layout never makes a cycle or moves an area; one would make the writers loop forever.
   assert(child != parent && !areas[child].parent);
+  // Kept in step by add_area and add_fresh; areas pushed into the arena directly get their
+  // entries here.
   if (last_child_.size() < areas.size()) last_child_.resize(areas.size());
 
   areas[child].parent = parent;
