@@ -26,6 +26,7 @@ Result<std::uint64_t> count_fo_nodes(std::string_view fo);
 Result<std::string> convert_fo_to_text(std::string_view fo);
 
 // The joining step of convert_fo_to_text on its own, for an area tree already laid out.
-std::string join_text_pages(const layout::AreaTree& areas);
+// `size_hint` is a guess of the text's length, reserved up front (0: none).
+std::string join_text_pages(const layout::AreaTree& areas, std::size_t size_hint = 0);
 
 }  // namespace tolvar::python

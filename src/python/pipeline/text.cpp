@@ -10,8 +10,9 @@
 
 namespace tolvar::python {
 
-std::string join_text_pages(const layout::AreaTree& areas) {
+std::string join_text_pages(const layout::AreaTree& areas, std::size_t size_hint) {
   std::string out;
+  out.reserve(size_hint);
   std::uint64_t page_number = 0;
   for (layout::AreaId id = 0; id < areas.areas.size(); ++id) {
     if (areas.areas[id].kind != layout::AreaKind::Page) continue;
@@ -37,7 +38,11 @@ Result<std::string> convert_fo_to_text(std::string_view fo) {
     return layout::layout(layout::LayoutContext::make(), *tree);
   }();
   if (!areas) return model::fail(std::move(areas.error()));
-  return join_text_pages(*areas);
+  // Growing a text of megabytes by doubling copies it and maps fresh memory each time, so room
+  // is reserved up front: half the document's length, as a document is mostly markup (a third of
+  // it is text in the benchmark). Room never written costs nothing, a buffer that large being
+  // mapped lazily; a longer text still grows from there.
+  return join_text_pages(*areas, fo.size() / 2);
 }
 
 }  // namespace tolvar::python
