@@ -10,6 +10,7 @@ AreaId AreaTree::add_area(Area area) {
   AreaId id = areas.size();
   areas.push_back(std::move(area));
   last_child_.emplace_back();
+  if (areas.back().kind == AreaKind::Page) page_ids_.push_back(id);
   return id;
 }
 
@@ -23,6 +24,7 @@ AreaId AreaTree::add_fresh(AreaKind kind, std::int32_t x, std::int32_t y, std::i
   AreaId id = areas.size();
   areas.emplace_back(kind, x, y, width, height, traits);
   last_child_.emplace_back();
+  if (kind == AreaKind::Page) page_ids_.push_back(id);
   return id;
 }
 

@@ -138,6 +138,10 @@ class AreaTree {
   // The children of an area in order: first_child, then the next_sibling chain.
   std::vector<AreaId> children(AreaId id) const;
 
+  // The ids of the `Page` areas in arena order, as added through add_area and add_fresh: the
+  // pages without a pass over the whole arena.
+  const std::vector<AreaId>& page_ids() const { return page_ids_; }
+
  private:
   struct TraitsHash {
     std::size_t operator()(const AreaTraits* t) const { return t->hash(); }
@@ -145,6 +149,7 @@ class AreaTree {
   struct TraitsEqual {
     bool operator()(const AreaTraits* a, const AreaTraits* b) const { return *a == *b; }
   };
+  std::vector<AreaId> page_ids_;
   std::deque<AreaTraits> traits_;  // a deque: stored traits never move
   std::unordered_set<const AreaTraits*, TraitsHash, TraitsEqual> traits_index_;
 

@@ -14,8 +14,7 @@ std::string join_text_pages(const layout::AreaTree& areas, std::size_t size_hint
   std::string out;
   out.reserve(size_hint);
   std::uint64_t page_number = 0;
-  for (layout::AreaId id = 0; id < areas.areas.size(); ++id) {
-    if (areas.areas[id].kind != layout::AreaKind::Page) continue;
+  for (const layout::AreaId id : areas.page_ids()) {
     if (++page_number > 1) {
       out += "\f--- Page ";
       base::append_uint(out, page_number);

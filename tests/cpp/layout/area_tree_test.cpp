@@ -129,6 +129,17 @@ TEST(AreaTree, SharedTraitsAreStoredOncePerValue) {
   EXPECT_EQ(moved.areas[id].height, 4);
 }
 
+TEST(AreaTree, PageIdsInArenaOrder) {
+  AreaTree t;
+  EXPECT_TRUE(t.page_ids().empty());
+  t.add_area(Area::fresh(AreaKind::Page, 0, 0, 1, 1));
+  t.add_fresh(AreaKind::Block, 0, 0, 1, 1);
+  t.add_fresh(AreaKind::Page, 0, 0, 1, 1);
+  t.add_area(block());
+  t.add_area(Area::fresh(AreaKind::Page, 0, 0, 1, 1));
+  EXPECT_EQ(t.page_ids(), (std::vector<AreaId>{0, 2, 4}));
+}
+
 TEST(AreaTree, KindCodes) {
   const std::pair<AreaKind, int> codes[] = {
       {AreaKind::Page, 0},    {AreaKind::RegionBody, 1}, {AreaKind::RegionBefore, 2},
