@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "layout/context.hpp"
@@ -30,22 +31,30 @@ TEST(ConvertFoToText, DISABLED_StageTimes) {
   auto seconds = [](clock::time_point a, clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
   };
-  double read = 1e9, lay = 1e9, write = 1e9, whole = 1e9;
+  double read = 1e9, lay = 1e9, write = 1e9, free_areas = 1e9, free_tree = 1e9, whole = 1e9;
   std::size_t areas = 0, bytes = 0;
   for (int i = 0; i < 7; ++i) {
     const auto t0 = clock::now();
-    auto tree = model::parse_fo_document(model::TreeBuilder{}, doc);
-    ASSERT_TRUE(tree) << tree.error().to_string();
+    auto tree = std::make_unique<Result<model::FoTree>>(
+        model::parse_fo_document(model::TreeBuilder{}, doc));
+    ASSERT_TRUE(*tree) << (*tree).error().to_string();
     const auto t1 = clock::now();
-    auto area_tree = layout::layout(layout::LayoutContext::make(), *tree);
-    ASSERT_TRUE(area_tree) << area_tree.error().to_string();
+    auto area_tree = std::make_unique<Result<layout::AreaTree>>(
+        layout::layout(layout::LayoutContext::make(), **tree));
+    ASSERT_TRUE(*area_tree) << (*area_tree).error().to_string();
     const auto t2 = clock::now();
-    const std::string text = join_text_pages(*area_tree);
+    const std::string text = join_text_pages(**area_tree, doc.size() / 2);  // as the pipeline
     const auto t3 = clock::now();
+    areas = (*area_tree)->areas.size();
+    area_tree.reset();
+    const auto t4 = clock::now();
+    tree.reset();
+    const auto t5 = clock::now();
     read = std::min(read, seconds(t0, t1));
     lay = std::min(lay, seconds(t1, t2));
     write = std::min(write, seconds(t2, t3));
-    areas = area_tree->areas.size();
+    free_areas = std::min(free_areas, seconds(t3, t4));
+    free_tree = std::min(free_tree, seconds(t4, t5));
     bytes = text.size();
   }
   for (int i = 0; i < 7; ++i) {
@@ -55,8 +64,9 @@ TEST(ConvertFoToText, DISABLED_StageTimes) {
     whole = std::min(whole, seconds(t0, clock::now()));
   }
   std::printf("document: %.2f MB, %zu areas, %zu bytes of text\n", doc.size() / 1e6, areas, bytes);
-  std::printf("read %.1f ms, layout %.1f ms, write %.1f ms; whole conversion %.1f ms\n",
-              read * 1e3, lay * 1e3, write * 1e3, whole * 1e3);
+  std::printf("read %.1f ms, layout %.1f ms, write %.1f ms, freeing the area tree %.1f ms and "
+              "the formatting-object tree %.1f ms; whole conversion %.1f ms\n",
+              read * 1e3, lay * 1e3, write * 1e3, free_areas * 1e3, free_tree * 1e3, whole * 1e3);
 }
 
 }  // namespace
