@@ -72,6 +72,7 @@ class SharedTraits {
 struct Area {
   // Traits are referred to, not held: a document has few distinct traits but many areas, and a
   // full copy in each area made the arena several times larger (and slower to fill and walk).
+  // So an area is not assignable as a whole, and a copy of an area must not outlive its tree.
   const AreaTraits& traits;
   AreaContent content;
   std::int32_t x = 0;
