@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "base/utf8.hpp"
 
@@ -17,7 +18,7 @@ struct KindInfo {
   std::string_view required;  // the required attribute, or empty
 };
 
-// In variant order; element_info() below sorts a copy by name for the lookup.
+// In variant order; element_info() below finds them by name.
 constexpr std::array<KindInfo, K::element_kind_count> kKinds{{
     {"root", K::Root, false, ""},
     {"layout-master-set", K::LayoutMasterSet, false, ""},
@@ -87,38 +88,62 @@ constexpr bool in_variant_order() {
 }
 static_assert(in_variant_order());
 
-constexpr std::array<KindInfo, K::element_kind_count> sorted_by_name() {
-  auto a = kKinds;
-  std::sort(a.begin(), a.end(), [](const KindInfo& x, const KindInfo& y) { return x.name < y.name; });
-  return a;
+// Element names to their entries: an open-addressing table built at compile time. A lookup
+// hashes four bytes of the name and usually compares one candidate; every element of a document
+// goes through here.
+constexpr std::size_t kNameBits = 8;
+constexpr std::uint8_t kNoKind = 0xFF;
+
+constexpr std::size_t name_slot(std::string_view name) {
+  const std::size_t n = name.size();
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(name[i])); };
+  const std::uint32_t x = (static_cast<std::uint32_t>(n) & 0xFF) | byte(0) << 8 | byte(n / 2) << 16 | byte(n - 1) << 24;
+  return (x * 0x9E3779B1u) >> (32 - kNameBits);  // Fibonacci hashing: the top bits mix all four
 }
-constexpr auto kByName = sorted_by_name();
+
+struct NameTable {
+  std::array<std::uint8_t, std::size_t{1} << kNameBits> slots{};  // index into kKinds, or kNoKind
+  std::size_t longest_probe = 0;
+  constexpr NameTable() {
+    for (auto& s : slots) s = kNoKind;
+    for (std::size_t k = 0; k < kKinds.size(); ++k) {
+      std::size_t i = name_slot(kKinds[k].name), probe = 1;
+      for (; slots[i] != kNoKind; i = (i + 1) % slots.size()) ++probe;
+      slots[i] = static_cast<std::uint8_t>(k);
+      longest_probe = std::max(longest_probe, probe);
+    }
+  }
+};
+constexpr NameTable kNames;
+static_assert(kNames.longest_probe <= 2, "choose another hash: names collide too often");
 
 const KindInfo* element_info(std::string_view name) {
-  auto it = std::lower_bound(kByName.begin(), kByName.end(), name,
-                             [](const KindInfo& k, std::string_view n) { return k.name < n; });
-  return it != kByName.end() && it->name == name ? &*it : nullptr;
+  if (name.empty()) return nullptr;
+  for (std::size_t i = name_slot(name);; i = (i + 1) % kNames.slots.size()) {
+    const std::uint8_t k = kNames.slots[i];
+    if (k == kNoKind) return nullptr;
+    if (kKinds[k].name == name) return &kKinds[k];
+  }
 }
 
 class Attributes {
  public:
-  explicit Attributes(std::span<const XmlAttribute> a) : a_(a) {}
-  const std::string* find(std::string_view name) const {
-    for (const XmlAttribute& x : a_)
-      if (x.name == name) return &x.value;
-    return nullptr;
+  explicit Attributes(std::span<const XmlAttributeView> a) : a_(a) {}
+  std::optional<std::string_view> find(std::string_view name) const {
+    for (const XmlAttributeView& x : a_)
+      if (x.name == name) return x.value;
+    return std::nullopt;
   }
   std::optional<std::string> optional(std::string_view name) const {
-    const std::string* v = find(name);
+    const auto v = find(name);
     return v ? std::optional<std::string>(*v) : std::nullopt;
   }
   std::string or_default(std::string_view name, std::string_view fallback) const {
-    const std::string* v = find(name);
-    return v ? *v : std::string(fallback);
+    return std::string(find(name).value_or(fallback));
   }
 
  private:
-  std::span<const XmlAttribute> a_;
+  std::span<const XmlAttributeView> a_;
 };
 
 // Decimal signed 32-bit with one optional sign and nothing else.
@@ -154,14 +179,14 @@ std::optional<std::uint64_t> parse_uint64(std::string_view s) {
   return v;
 }
 
-std::optional<char32_t> first_char(const std::string* v) {
-  if (v == nullptr || v->empty()) return std::nullopt;
+std::optional<char32_t> first_char(std::optional<std::string_view> v) {
+  if (!v || v->empty()) return std::nullopt;
   return base::decode_utf8(*v, 0).cp;
 }
 
 template <class E, std::size_t N>
-E match(const std::string* v, const std::pair<std::string_view, E> (&table)[N], E fallback) {
-  if (v != nullptr)
+E match(std::optional<std::string_view> v, const std::pair<std::string_view, E> (&table)[N], E fallback) {
+  if (v)
     for (const auto& [text, e] : table)
       if (*v == text) return e;
   return fallback;
@@ -172,7 +197,7 @@ K::Fields fields_of(K::Tag tag, const Attributes& at, std::string required_value
     case K::SimplePageMaster: return MasterNameFields{std::move(required_value)};
     case K::PageSequenceMaster: return MasterNameFields{at.or_default("master-name", "")};
     case K::RepeatablePageMasterAlternatives: {
-      const std::string* v = at.find("maximum-repeats");
+      const auto v = at.find("maximum-repeats");
       return RepeatableAlternativesFields{v ? parse_int32(*v) : std::nullopt};
     }
     case K::ConditionalPageMasterReference: {
@@ -188,7 +213,7 @@ K::Fields fields_of(K::Tag tag, const Attributes& at, std::string required_value
           match(at.find("blank-or-not-blank"), blank, BlankOrNotBlank::Any)};
     }
     case K::PageSequence: {
-      const std::string* size = at.find("grouping-size");
+      const auto size = at.find("grouping-size");
       return Box(PageSequenceFields{std::move(required_value), at.or_default("format", "1"),
                                     first_char(at.find("grouping-separator")),
                                     size ? parse_uint64(*size) : std::nullopt});
@@ -236,24 +261,34 @@ std::string_view FoNodeKind::tag_name(Tag t) {
   return "#text";
 }
 
-Result<FoNodeKind> node_kind_from_element(std::string_view local_name,
-                                          std::span<const XmlAttribute> attributes,
-                                          PropertyList properties) {
+Result<void> make_node_kind(FoNodeKind& out, std::string_view local_name,
+                            std::span<const XmlAttributeView> attributes, PropertyList& properties) {
   const KindInfo* info = element_info(local_name);
   if (info == nullptr)
     return fail(TolvarError::InvalidElement{"Unknown FO element: " + std::string(local_name)});
   const Attributes at(attributes);
   std::string required_value;
   if (!info->required.empty()) {
-    const std::string* v = at.find(info->required);
-    if (v == nullptr)
-      return fail(TolvarError::MissingAttribute{std::string(local_name), std::string(info->required)});
+    const auto v = at.find(info->required);
+    if (!v) return fail(TolvarError::MissingAttribute{std::string(local_name), std::string(info->required)});
     required_value = *v;
   }
-  K::Fields fields = fields_of(info->tag, at, std::move(required_value));
-  std::optional<PropertyList> kept;
-  if (info->keeps_properties) kept.emplace(std::move(properties));
-  return FoNodeKind(info->tag, std::move(kept), std::move(fields));
+  out.fields = fields_of(info->tag, at, std::move(required_value));
+  out.tag = info->tag;
+  if (info->keeps_properties) out.properties.emplace(std::move(properties));
+  else out.properties.reset();
+  return {};
+}
+
+Result<FoNodeKind> node_kind_from_element(std::string_view local_name,
+                                          std::span<const XmlAttribute> attributes,
+                                          PropertyList properties) {
+  std::vector<XmlAttributeView> views;
+  views.reserve(attributes.size());
+  for (const XmlAttribute& a : attributes) views.push_back({a.name, a.value});
+  FoNodeKind kind;
+  if (auto r = make_node_kind(kind, local_name, views, properties); !r) return fail(std::move(r.error()));
+  return kind;
 }
 
 }  // namespace tolvar::model

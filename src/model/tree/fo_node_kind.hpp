@@ -23,6 +23,13 @@ struct XmlAttribute {
   friend bool operator==(const XmlAttribute&, const XmlAttribute&) = default;
 };
 
+// The same while the reader holds one start tag: views into the document, or into the buffer
+// of decoded values for the values that held references. Nothing is copied per attribute.
+struct XmlAttributeView {
+  std::string_view name;
+  std::string_view value;
+};
+
 enum class PagePosition : std::uint8_t { First, Last, Rest, Any };
 enum class OddOrEven : std::uint8_t { Odd, Even, Any };
 enum class BlankOrNotBlank : std::uint8_t { Blank, NotBlank, Any };
@@ -251,5 +258,11 @@ class FoNodeKind {
 Result<FoNodeKind> node_kind_from_element(std::string_view local_name,
                                           std::span<const XmlAttribute> attributes,
                                           PropertyList properties);
+
+// The same for the reader: the kind is made in `out` (typically a fresh node already in the
+// tree's arena), so nothing the size of a node is built aside and moved. `out` is unchanged on
+// failure; `properties` is moved from only on success.
+Result<void> make_node_kind(FoNodeKind& out, std::string_view local_name,
+                            std::span<const XmlAttributeView> attributes, PropertyList& properties);
 
 }  // namespace tolvar::model

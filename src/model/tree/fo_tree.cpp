@@ -115,14 +115,14 @@ std::vector<NodeId> FoTree::children(const std::vector<FoNode>& nodes, NodeId no
   return out;
 }
 
-void TreeBuilder::add_text(std::string text) {
+void TreeBuilder::add_text(std::string_view text) {
   if (!current || *current >= nodes.size() || !nodes[*current].kind.accepts_text()) return;
   const NodeId parent = *current;
-  FoNode node;
-  node.parent = parent;
-  node.kind = FoNodeKind::text_node(std::move(text));
-  const NodeId id = FoTree::add_node(nodes, std::move(node));
-  link_last(nodes, parent, id);
+  // Made in place: a node is large, and documents have about as many texts as elements.
+  FoNode& node = nodes.emplace_back();
+  node.kind.tag = FoNodeKind::Text;
+  node.kind.fields.emplace<TextFields>(std::string(text));
+  link_last(nodes, parent, nodes.size() - 1);
 }
 
 void TreeBuilder::finish_foreign_object() {

@@ -107,8 +107,9 @@ struct TreeBuilder {
   std::string foreign_buffer;
   std::uint64_t foreign_depth = 0;  // foreign elements open inside the capture
 
-  // Adds a text node under the current node when that node takes text; otherwise drops it.
-  void add_text(std::string text);
+  // Adds a text node under the current node when that node takes text; otherwise drops it
+  // (without copying the text).
+  void add_text(std::string_view text);
 
   // Ends the capture: the captured markup moves into the target's foreign_xml when the target
   // is an instream-foreign-object, and is dropped otherwise.

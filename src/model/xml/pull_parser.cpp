@@ -6,6 +6,7 @@
 #include "base/number_text.hpp"
 #include "base/unicode.hpp"
 #include "base/utf8.hpp"
+#include "model/xml/byte_scan.hpp"
 
 namespace tolvar::model {
 namespace {
@@ -22,16 +23,31 @@ bool starts_with_at(std::string_view s, std::size_t at, std::string_view prefix)
   return s.size() - at >= prefix.size() && s.compare(at, prefix.size(), prefix) == 0;
 }
 
-const char* find_byte(const char* from, const char* end, char c) {
-  return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(end - from)));
-}
-
 // Tag bytes that stop the quote-aware scan for ">".
 struct TagStops {
   bool stop[256] = {};
   constexpr TagStops() { stop['>'] = stop['"'] = stop['\''] = true; }
 };
 constexpr TagStops tag_stops;
+
+// XML white space, and the bytes that end an attribute key (white space and "="): looked up
+// rather than compared four or five times per byte.
+struct KeyBytes {
+  bool ws[256] = {};
+  bool key_end[256] = {};
+  constexpr KeyBytes() {
+    for (unsigned char c : {' ', '\t', '\r', '\n'}) ws[c] = key_end[c] = true;
+    key_end['='] = true;
+  }
+  bool is_ws(char c) const { return ws[static_cast<unsigned char>(c)]; }
+  bool ends_key(char c) const { return key_end[static_cast<unsigned char>(c)]; }
+};
+constexpr KeyBytes key_bytes;
+
+// Keys of one length mostly differ in their first byte: looking at it first saves a memcmp.
+bool same_key(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b));
+}
 
 const std::string kSyntax = "syntax error: ";
 const std::string kIllFormed = "ill-formed document: ";
@@ -116,7 +132,7 @@ std::expected<XmlEvent, std::string> XmlPullParser::start_tag() {
   const bool empty = gt > begin && in_[gt - 1] == '/';
   std::string_view raw = in_.substr(begin, (empty ? gt - 1 : gt) - begin);
   std::size_t name_end = 0;
-  while (name_end < raw.size() && !base::is_xml_ws(raw[name_end])) ++name_end;
+  while (name_end < raw.size() && !key_bytes.is_ws(raw[name_end])) ++name_end;
   std::string_view name = raw.substr(0, name_end);
   if (open_.size() >= max_depth)
     return stop("element nesting deeper than 1000 levels", gt + 1);
@@ -128,8 +144,9 @@ std::expected<XmlEvent, std::string> XmlPullParser::start_tag() {
 
 std::expected<XmlEvent, std::string> XmlPullParser::end_tag() {
   const std::size_t begin = pos_ + 2;
-  const std::size_t gt = in_.find('>', begin);
-  if (gt == npos) return stop(kSyntax + "tag not closed: `>` not found before end of input", in_.size());
+  const char* const close = find_byte(in_.data() + begin, in_.data() + in_.size(), '>');
+  if (close == nullptr) return stop(kSyntax + "tag not closed: `>` not found before end of input", in_.size());
+  const std::size_t gt = static_cast<std::size_t>(close - in_.data());
   std::string_view name = in_.substr(begin, gt - begin);
   while (!name.empty() && base::is_xml_ws(name.back())) name.remove_suffix(1);
   if (open_.empty())
@@ -244,7 +261,7 @@ std::string XmlAttributeError::to_string() const {
 }
 
 XmlAttributeIterator::XmlAttributeIterator(std::string_view tag) : tag_(tag) {
-  while (pos_ < tag_.size() && !base::is_xml_ws(tag_[pos_])) ++pos_;  // the element name
+  while (pos_ < tag_.size() && !key_bytes.is_ws(tag_[pos_])) ++pos_;  // the element name
 }
 
 std::optional<std::expected<XmlRawAttribute, XmlAttributeError>> XmlAttributeIterator::fail(
@@ -256,32 +273,32 @@ std::optional<std::expected<XmlRawAttribute, XmlAttributeError>> XmlAttributeIte
 std::expected<std::string_view, XmlAttributeError> XmlAttributeIterator::value() {
   using K = XmlAttributeError::Kind;
   const std::size_t len = tag_.size();
-  while (pos_ < len && base::is_xml_ws(tag_[pos_])) ++pos_;
+  while (pos_ < len && key_bytes.is_ws(tag_[pos_])) ++pos_;
   if (pos_ == len) return std::unexpected(XmlAttributeError{K::NoValue, len});
   const char quote = tag_[pos_];
   if (quote != '"' && quote != '\'') return std::unexpected(XmlAttributeError{K::Unquoted, pos_});
-  const std::size_t close = tag_.find(quote, pos_ + 1);
-  if (close == npos) return std::unexpected(XmlAttributeError{K::MissingQuote, len, 0, quote});
-  std::string_view v = tag_.substr(pos_ + 1, close - pos_ - 1);
-  pos_ = close + 1;
-  return v;
+  const char* const begin = tag_.data() + pos_ + 1;
+  const char* const close = find_byte(begin, tag_.data() + len, quote);
+  if (close == nullptr) return std::unexpected(XmlAttributeError{K::MissingQuote, len, 0, quote});
+  pos_ = static_cast<std::size_t>(close - tag_.data()) + 1;
+  return std::string_view(begin, static_cast<std::size_t>(close - begin));
 }
 
 std::optional<std::expected<XmlRawAttribute, XmlAttributeError>> XmlAttributeIterator::next() {
   using K = XmlAttributeError::Kind;
   const std::size_t len = tag_.size();
-  while (pos_ < len && base::is_xml_ws(tag_[pos_])) ++pos_;
+  while (pos_ < len && key_bytes.is_ws(tag_[pos_])) ++pos_;
   if (pos_ >= len) return std::nullopt;
   const std::size_t key_at = pos_;
-  while (pos_ < len && tag_[pos_] != '=' && !base::is_xml_ws(tag_[pos_])) ++pos_;
+  while (pos_ < len && !key_bytes.ends_key(tag_[pos_])) ++pos_;
   std::string_view key = tag_.substr(key_at, pos_ - key_at);
-  while (pos_ < len && base::is_xml_ws(tag_[pos_])) ++pos_;
+  while (pos_ < len && key_bytes.is_ws(tag_[pos_])) ++pos_;
   if (pos_ == len) return fail({K::KeyWithoutEquals, len}, len);
   if (tag_[pos_] != '=') return fail({K::KeyWithoutEquals, pos_}, pos_);  // resume at that byte
   ++pos_;
   std::optional<std::size_t> previous;
   for (std::size_t i = 0; i < seen_count_ && !previous; ++i)
-    if (seen_[i].name == key) previous = seen_[i].position;
+    if (same_key(seen_[i].name, key)) previous = seen_[i].position;
   if (!previous && !seen_more_.empty())
     if (auto it = seen_more_.find(key); it != seen_more_.end()) previous = it->second;
   if (previous) {
@@ -302,7 +319,7 @@ std::optional<std::expected<XmlRawAttribute, XmlAttributeError>> XmlAttributeIte
 
 std::size_t XmlAttributeIterator::resume_after_unquoted() const {
   std::size_t p = pos_;
-  while (p < tag_.size() && !base::is_xml_ws(tag_[p])) ++p;
+  while (p < tag_.size() && !key_bytes.is_ws(tag_[p])) ++p;
   return p;
 }
 

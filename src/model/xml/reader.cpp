@@ -9,6 +9,7 @@
 #include "base/utf8.hpp"
 #include "model/properties/validation.hpp"
 #include "model/properties/value_parser.hpp"
+#include "model/xml/byte_scan.hpp"
 #include "model/xml/pull_parser.hpp"
 #include "model/xml/references.hpp"
 
@@ -34,13 +35,23 @@ class Namespaces {
   void bind(std::string_view prefix, std::string uri) {
     bound_.emplace_back(prefix);
     stacks_[bound_.back()].push_back(std::move(uri));
+    ++changes_;
   }
-  const std::string* lookup(std::string_view prefix) const {
+  // Nearly every element asks for the prefix the one before it asked for, with no binding made
+  // or released in between: the last answer is kept for that case, so the map (and the string
+  // its key needs) is skipped.
+  const std::string* lookup(std::string_view prefix) {
+    if (last_valid_ && last_changes_ == changes_ && last_prefix_ == prefix) return last_uri_;
     auto it = stacks_.find(std::string(prefix));
-    return it == stacks_.end() || it->second.empty() ? nullptr : &it->second.back();
+    last_uri_ = it == stacks_.end() || it->second.empty() ? nullptr : &it->second.back();
+    last_prefix_.assign(prefix);
+    last_changes_ = changes_;
+    last_valid_ = true;
+    return last_uri_;
   }
   std::size_t mark() const { return bound_.size(); }
   void release(std::size_t mark) {
+    if (bound_.size() > mark) ++changes_;
     while (bound_.size() > mark) {
       stacks_[bound_.back()].pop_back();
       bound_.pop_back();
@@ -50,6 +61,11 @@ class Namespaces {
  private:
   std::unordered_map<std::string, std::vector<std::string>> stacks_;
   std::vector<std::string> bound_;
+  std::uint64_t changes_ = 0;  // bindings made or released so far
+  bool last_valid_ = false;
+  std::uint64_t last_changes_ = 0;
+  std::string last_prefix_;
+  const std::string* last_uri_ = nullptr;
 };
 
 struct OpenElement {
@@ -83,6 +99,14 @@ std::size_t estimated_nodes(std::string_view doc) {
     if (p > begin && p[-1] != '>' && !base::is_xml_ws(p[-1])) ++n;
   }
   return std::min(n + n / 8, doc.size() / 8) + 16;  // runs ending in a blank are missed
+}
+
+// A text run trimmed of Unicode white space. Most runs are words or a line break between tags;
+// a run whose ends are printable ASCII needs no look at its ends' characters.
+std::string_view trimmed_text(std::string_view run) {
+  const auto printable = [](char c) { return c > ' ' && c < '\x7F'; };
+  if (!run.empty() && printable(run.front()) && printable(run.back())) return run;
+  return base::trim_ws(run);
 }
 
 class Reader {
@@ -128,19 +152,25 @@ class Reader {
     return base::check_utf8(piece);
   }
 
-  void bind_namespaces(std::string_view tag) {
-    // Only tags that mention "xmlns" can bind anything; most do not.
-    if (tag.find("xmlns") == std::string_view::npos) return;
+  // The tag's attributes as written, errors included, read once for both the namespace step and
+  // the attribute step of a formatting object.
+  void read_raw_attributes(std::string_view tag) {
+    raw_attributes_.clear();
     XmlAttributeIterator it(tag);
-    while (auto a = it.next()) {
-      if (!*a) continue;  // reported in the attribute step of a formatting object, if anywhere
-      const std::string_view name = (*a)->name;
+    while (auto a = it.next()) raw_attributes_.push_back(*a);
+  }
+
+  void bind_namespaces() {
+    for (const auto& a : raw_attributes_) {
+      if (!a) continue;  // reported in the attribute step of a formatting object, if anywhere
+      const std::string_view name = a->name;
+      if (!name.starts_with("xmlns")) continue;
       std::string_view prefix;
-      if (name == "xmlns") prefix = {};
-      else if (name.starts_with("xmlns:")) prefix = name.substr(6);
+      if (name.size() == 5) prefix = {};
+      else if (name[5] == ':') prefix = name.substr(6);
       else continue;
       std::string uri;
-      if (append_attribute_value(uri, (*a)->value)) continue;
+      if (append_attribute_value(uri, a->value)) continue;
       ns_.bind(prefix, std::move(uri));
     }
   }
@@ -153,7 +183,8 @@ class Reader {
 
   Result<void> start_tag(std::string_view name, std::string_view tag) {
     open_.push_back({ns_.mark(), false});
-    bind_namespaces(tag);
+    read_raw_attributes(tag);
+    bind_namespaces();
     if (capturing()) {
       begin_capture_element(tag);
       ++b_.foreign_depth;
@@ -179,32 +210,39 @@ class Reader {
     return formatting_object(local, tag);
   }
 
+  // The attributes of a formatting object, as views: names and values without references point
+  // into the document, decoded values into decoded_.
   Result<void> collect_attributes(std::string_view tag) {
-    attributes_used_ = 0;
-    XmlAttributeIterator it(tag);
-    while (auto a = it.next()) {
-      if (!*a) return fail(xml_error("Attribute parsing error: " + a->error().to_string()));
-      const std::string_view name = (*a)->name;
+    attributes_.clear();
+    decoded_.clear();
+    // Decoding never lengthens a value ("&lt;" is one byte, "&#128;" two), so with room for the
+    // whole tag decoded_ never moves and the views into it stay valid.
+    decoded_.reserve(tag.size());
+    for (const auto& a : raw_attributes_) {
+      if (!a) return fail(xml_error("Attribute parsing error: " + a.error().to_string()));
+      const std::string_view name = a->name;
       if (auto e = check(name)) return fail(xml_error("Invalid UTF-8 in attribute name: " + *e));
       if (name.size() > 4 && name.starts_with("xmlns")) continue;
-      if (auto e = check((*a)->value))
+      const std::string_view raw = a->value;
+      if (auto e = check(raw))
         return fail(xml_error("Attribute value decode error: cannot decode input using UTF-8: " + *e));
-      if (attributes_used_ == attributes_.size()) attributes_.emplace_back();
-      XmlAttribute& slot = attributes_[attributes_used_];
-      slot.name.assign(name);
-      slot.value.clear();
-      if (auto e = append_attribute_value(slot.value, (*a)->value))
-        return fail(xml_error("Attribute value decode error: " + *e));
-      ++attributes_used_;
+      std::string_view value = raw;
+      if (contains_byte(raw, '&')) {
+        const std::size_t from = decoded_.size();
+        if (auto e = append_attribute_value(decoded_, raw))
+          return fail(xml_error("Attribute value decode error: " + *e));
+        value = std::string_view(decoded_).substr(from);
+      }
+      attributes_.push_back({name, value});
     }
     return {};
   }
 
   Result<void> formatting_object(std::string_view local, std::string_view tag) {
     if (auto r = collect_attributes(tag); !r) return r;
-    const std::span<const XmlAttribute> attrs(attributes_.data(), attributes_used_);
-    std::optional<std::string> id;
-    for (const XmlAttribute& a : attrs)
+    const std::span<const XmlAttributeView> attrs(attributes_);
+    std::optional<std::string_view> id;
+    for (const XmlAttributeView& a : attrs)
       if (a.name == "id") {
         id = a.value;
         break;
@@ -213,19 +251,20 @@ class Reader {
     if (auto r = parse_properties(properties, attrs); !r) return r;
     if (auto r = validate_properties(properties); !r) return r;
     if (local == "root")
-      for (const XmlAttribute& a : attrs)
+      for (const XmlAttributeView& a : attrs)
         if (a.name == "xml:lang" || a.name == "xml-lang") {
-          b_.language = a.value;
+          b_.language = std::string(a.value);
           break;
         }
-    auto kind = node_kind_from_element(local, attrs, std::move(properties));
-    if (!kind) return fail(std::move(kind.error()));
-    FoNode node;
-    node.id = id;
-    node.kind = std::move(*kind);
-    const NodeId index = FoTree::add_node(b_.nodes, std::move(node));
-    if (id)
-      if (auto r = FoTree::register_id(b_.ids, std::move(*id), index); !r) return r;
+    // The node is made in place in the arena. Should the kind fail, the whole document fails,
+    // so the half-made node is never seen.
+    FoNode& node = b_.nodes.emplace_back();
+    const NodeId index = b_.nodes.size() - 1;
+    if (auto r = make_node_kind(node.kind, local, attrs, properties); !r) return r;
+    if (id) {
+      node.id.emplace(*id);
+      if (auto r = FoTree::register_id(b_.ids, std::string(*id), index); !r) return r;
+    }
     if (b_.current)
       if (auto r = FoTree::append_child(b_.nodes, *b_.current, index); !r)
         return fail(TolvarError::generic(std::move(r.error())));
@@ -267,22 +306,22 @@ class Reader {
     }
     if (auto e = check(run)) return fail(xml_error("Invalid UTF-8 in text: " + *e));
     std::string_view decoded = run;
-    if (run.find('&') != std::string_view::npos) {
+    if (contains_byte(run, '&')) {
       scratch_.clear();
       if (auto message = append_resolved_references(scratch_, run, entities_))
         return fail(TolvarError::EntityResolution{std::move(*message),
                                                   location_at(doc_, parser_.position())});
       decoded = scratch_;
     }
-    const std::string_view trimmed = base::trim_ws(decoded);
-    if (!trimmed.empty()) b_.add_text(std::string(trimmed));
+    const std::string_view trimmed = trimmed_text(decoded);
+    if (!trimmed.empty()) b_.add_text(trimmed);
     return {};
   }
 
   Result<void> cdata(std::string_view content) {
     if (capturing()) return {};
     if (auto e = check(content)) return fail(xml_error("Invalid UTF-8 in CDATA: " + *e));
-    if (!content.empty()) b_.add_text(std::string(content));
+    if (!content.empty()) b_.add_text(content);
     return {};
   }
 
@@ -301,8 +340,9 @@ class Reader {
   bool valid_utf8_;
   Namespaces ns_;
   std::vector<OpenElement> open_;
-  std::vector<XmlAttribute> attributes_;  // reused from tag to tag
-  std::size_t attributes_used_ = 0;
+  std::vector<std::expected<XmlRawAttribute, XmlAttributeError>> raw_attributes_;  // reused from tag to tag
+  std::vector<XmlAttributeView> attributes_;
+  std::string decoded_;                       // the decoded values of the current tag
   std::string scratch_;
 };
 
