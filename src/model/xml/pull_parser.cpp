@@ -30,6 +30,17 @@ struct TagStops {
 };
 constexpr TagStops tag_stops;
 
+// Whether any of the eight bytes at `p` stops the tag scan: the zero-byte test on a whole word,
+// so that the runs of names and blanks between quotes go eight bytes at a step.
+bool word_has_tag_stop(const char* p) {
+  constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+  const auto has_zero_byte = [](std::uint64_t x) { return ((x - ones) & ~x & highs) != 0; };
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return has_zero_byte(w ^ (ones * '>')) || has_zero_byte(w ^ (ones * '"')) ||
+         has_zero_byte(w ^ (ones * '\''));
+}
+
 // XML white space, and the bytes that end an attribute key (white space and "="): looked up
 // rather than compared four or five times per byte.
 struct KeyBytes {
@@ -43,6 +54,21 @@ struct KeyBytes {
   bool ends_key(char c) const { return key_end[static_cast<unsigned char>(c)]; }
 };
 constexpr KeyBytes key_bytes;
+
+// Scans over a tag's bytes, with the index in a local: a member index would be written back on
+// every byte, since a char store may alias it.
+std::size_t skip_ws(std::string_view s, std::size_t p) {
+  while (p < s.size() && key_bytes.is_ws(s[p])) ++p;
+  return p;
+}
+std::size_t skip_to_ws(std::string_view s, std::size_t p) {
+  while (p < s.size() && !key_bytes.is_ws(s[p])) ++p;
+  return p;
+}
+std::size_t skip_key(std::string_view s, std::size_t p) {
+  while (p < s.size() && !key_bytes.ends_key(s[p])) ++p;
+  return p;
+}
 
 // Keys of one length mostly differ in their first byte: looking at it first saves a memcmp.
 bool same_key(std::string_view a, std::string_view b) {
@@ -116,6 +142,7 @@ std::expected<XmlEvent, std::string> XmlPullParser::start_tag() {
   const char* end = in_.data() + in_.size();
   // Quote-aware: a ">" inside an attribute value does not end the tag.
   for (;;) {
+    while (end - p >= 8 && !word_has_tag_stop(p)) p += 8;
     while (p < end && !tag_stops.stop[static_cast<unsigned char>(*p)]) ++p;
     if (p == end) return stop(kSyntax + "tag not closed: `>` not found before end of input", in_.size());
     if (*p == '>') break;
@@ -131,9 +158,7 @@ std::expected<XmlEvent, std::string> XmlPullParser::start_tag() {
   const std::size_t gt = static_cast<std::size_t>(p - in_.data());
   const bool empty = gt > begin && in_[gt - 1] == '/';
   std::string_view raw = in_.substr(begin, (empty ? gt - 1 : gt) - begin);
-  std::size_t name_end = 0;
-  while (name_end < raw.size() && !key_bytes.is_ws(raw[name_end])) ++name_end;
-  std::string_view name = raw.substr(0, name_end);
+  std::string_view name = raw.substr(0, skip_to_ws(raw, 0));
   if (open_.size() >= max_depth)
     return stop("element nesting deeper than 1000 levels", gt + 1);
   open_.push_back(name);
@@ -261,7 +286,7 @@ std::string XmlAttributeError::to_string() const {
 }
 
 XmlAttributeIterator::XmlAttributeIterator(std::string_view tag) : tag_(tag) {
-  while (pos_ < tag_.size() && !key_bytes.is_ws(tag_[pos_])) ++pos_;  // the element name
+  pos_ = skip_to_ws(tag_, 0);  // the element name
 }
 
 std::optional<std::expected<XmlRawAttribute, XmlAttributeError>> XmlAttributeIterator::fail(
@@ -273,7 +298,7 @@ std::optional<std::expected<XmlRawAttribute, XmlAttributeError>> XmlAttributeIte
 std::expected<std::string_view, XmlAttributeError> XmlAttributeIterator::value() {
   using K = XmlAttributeError::Kind;
   const std::size_t len = tag_.size();
-  while (pos_ < len && key_bytes.is_ws(tag_[pos_])) ++pos_;
+  pos_ = skip_ws(tag_, pos_);
   if (pos_ == len) return std::unexpected(XmlAttributeError{K::NoValue, len});
   const char quote = tag_[pos_];
   if (quote != '"' && quote != '\'') return std::unexpected(XmlAttributeError{K::Unquoted, pos_});
@@ -287,12 +312,14 @@ std::expected<std::string_view, XmlAttributeError> XmlAttributeIterator::value()
 std::optional<std::expected<XmlRawAttribute, XmlAttributeError>> XmlAttributeIterator::next() {
   using K = XmlAttributeError::Kind;
   const std::size_t len = tag_.size();
-  while (pos_ < len && key_bytes.is_ws(tag_[pos_])) ++pos_;
-  if (pos_ >= len) return std::nullopt;
-  const std::size_t key_at = pos_;
-  while (pos_ < len && !key_bytes.ends_key(tag_[pos_])) ++pos_;
-  std::string_view key = tag_.substr(key_at, pos_ - key_at);
-  while (pos_ < len && key_bytes.is_ws(tag_[pos_])) ++pos_;
+  const std::size_t key_at = skip_ws(tag_, pos_);
+  if (key_at >= len) {
+    pos_ = key_at;
+    return std::nullopt;
+  }
+  const std::size_t key_end = skip_key(tag_, key_at);
+  const std::string_view key = tag_.substr(key_at, key_end - key_at);
+  pos_ = skip_ws(tag_, key_end);
   if (pos_ == len) return fail({K::KeyWithoutEquals, len}, len);
   if (tag_[pos_] != '=') return fail({K::KeyWithoutEquals, pos_}, pos_);  // resume at that byte
   ++pos_;
@@ -317,11 +344,7 @@ std::optional<std::expected<XmlRawAttribute, XmlAttributeError>> XmlAttributeIte
   return XmlRawAttribute{key, *v, key_at};
 }
 
-std::size_t XmlAttributeIterator::resume_after_unquoted() const {
-  std::size_t p = pos_;
-  while (p < tag_.size() && !key_bytes.is_ws(tag_[p])) ++p;
-  return p;
-}
+std::size_t XmlAttributeIterator::resume_after_unquoted() const { return skip_to_ws(tag_, pos_); }
 
 // ---- attribute values -------------------------------------------------------------------------
 
