@@ -55,6 +55,16 @@ struct KeyBytes {
 };
 constexpr KeyBytes key_bytes;
 
+// Bytes that end an element name or key in a regular tag: XML blanks, quotes, ">" and "/".
+struct RegularBytes {
+  bool name_end[256] = {};
+  constexpr RegularBytes() {
+    for (unsigned char c : {' ', '\t', '\r', '\n', '"', '\'', '>', '/'}) name_end[c] = true;
+  }
+  bool ends_name(char c) const { return name_end[static_cast<unsigned char>(c)]; }
+};
+constexpr RegularBytes regular_bytes;
+
 // Scans over a tag's bytes, with the index in a local: a member index would be written back on
 // every byte, since a char store may alias it.
 std::size_t skip_ws(std::string_view s, std::size_t p) {
@@ -136,26 +146,72 @@ std::expected<XmlEvent, std::string> XmlPullParser::markup() {
   }
 }
 
+// Scans a start tag from `begin` (its name) that is regular: a name, then attributes written
+// key="value" or key='value' with XML blanks around keys and "=", no key twice, and ">" or "/>".
+// The attributes go to attributes_ as the attribute iterator would give them for the tag's raw
+// text. Returns the offset of the ending ">", or npos as soon as anything else turns up; the
+// caller then scans the tag the general way, which gives the same end or the error.
+std::size_t XmlPullParser::read_regular_tag(std::size_t begin) {
+  constexpr std::size_t kMostAttributes = 16;  // beyond that the iterator's duplicate check scales better
+  attributes_.clear();
+  const std::string_view s = in_;
+  std::size_t p = begin;
+  while (p < s.size() && !regular_bytes.ends_name(s[p])) ++p;
+  if (p == begin || p == s.size()) return npos;
+  for (;;) {
+    if (s[p] == '>') return p;
+    if (s[p] == '/') return p + 1 < s.size() && s[p + 1] == '>' ? p + 1 : npos;
+    if (s[p] == '"' || s[p] == '\'') return npos;
+    // After the name or a value: blanks, then the end or the next key.
+    const std::size_t key_at = skip_ws(s, p);
+    if (key_at == s.size()) return npos;
+    if (s[key_at] == '>' || s[key_at] == '/') {
+      p = key_at;
+      continue;
+    }
+    std::size_t q = key_at;
+    while (q < s.size() && !regular_bytes.ends_name(s[q]) && s[q] != '=') ++q;
+    if (q == key_at || q == s.size()) return npos;
+    const std::string_view key = s.substr(key_at, q - key_at);
+    q = skip_ws(s, q);
+    if (q == s.size() || s[q] != '=') return npos;
+    q = skip_ws(s, q + 1);
+    if (q == s.size() || (s[q] != '"' && s[q] != '\'')) return npos;
+    const char* const close = find_byte(s.data() + q + 1, s.data() + s.size(), s[q]);
+    if (close == nullptr || attributes_.size() == kMostAttributes) return npos;
+    for (const XmlRawAttribute& a : attributes_)
+      if (same_key(a.name, key)) return npos;
+    const std::size_t close_at = static_cast<std::size_t>(close - s.data());
+    attributes_.push_back({key, s.substr(q + 1, close_at - q - 1), key_at - begin});
+    p = close_at + 1;
+    if (p == s.size()) return npos;
+  }
+}
+
 std::expected<XmlEvent, std::string> XmlPullParser::start_tag() {
   const std::size_t begin = pos_ + 1;
-  const char* p = in_.data() + begin;
-  const char* end = in_.data() + in_.size();
-  // Quote-aware: a ">" inside an attribute value does not end the tag.
-  for (;;) {
-    while (end - p >= 8 && !word_has_tag_stop(p)) p += 8;
-    while (p < end && !tag_stops.stop[static_cast<unsigned char>(*p)]) ++p;
-    if (p == end) return stop(kSyntax + "tag not closed: `>` not found before end of input", in_.size());
-    if (*p == '>') break;
-    const char quote = *p;
-    const char* close = find_byte(p + 1, end, quote);
-    if (close == nullptr)
-      return stop(kSyntax + (quote == '"'
-                                 ? "attribute value not closed: `\"` not found before end of input"
-                                 : "attribute value not closed: `'` not found before end of input"),
-                  in_.size());
-    p = close + 1;
+  std::size_t gt = read_regular_tag(begin);
+  const bool regular = gt != npos;
+  if (!regular) {
+    const char* p = in_.data() + begin;
+    const char* end = in_.data() + in_.size();
+    // Quote-aware: a ">" inside an attribute value does not end the tag.
+    for (;;) {
+      while (end - p >= 8 && !word_has_tag_stop(p)) p += 8;
+      while (p < end && !tag_stops.stop[static_cast<unsigned char>(*p)]) ++p;
+      if (p == end) return stop(kSyntax + "tag not closed: `>` not found before end of input", in_.size());
+      if (*p == '>') break;
+      const char quote = *p;
+      const char* close = find_byte(p + 1, end, quote);
+      if (close == nullptr)
+        return stop(kSyntax + (quote == '"'
+                                   ? "attribute value not closed: `\"` not found before end of input"
+                                   : "attribute value not closed: `'` not found before end of input"),
+                    in_.size());
+      p = close + 1;
+    }
+    gt = static_cast<std::size_t>(p - in_.data());
   }
-  const std::size_t gt = static_cast<std::size_t>(p - in_.data());
   const bool empty = gt > begin && in_[gt - 1] == '/';
   std::string_view raw = in_.substr(begin, (empty ? gt - 1 : gt) - begin);
   std::string_view name = raw.substr(0, skip_to_ws(raw, 0));
@@ -164,7 +220,9 @@ std::expected<XmlEvent, std::string> XmlPullParser::start_tag() {
   open_.push_back(name);
   pending_end_ = empty;
   pos_ = gt + 1;
-  return XmlEvent{XmlEventKind::StartTag, name, raw};
+  XmlEvent e{XmlEventKind::StartTag, name, raw};
+  if (regular) e.attributes = std::span<const XmlRawAttribute>(attributes_);
+  return e;
 }
 
 std::expected<XmlEvent, std::string> XmlPullParser::end_tag() {

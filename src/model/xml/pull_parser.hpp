@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,12 +29,25 @@ enum class XmlEventKind : std::uint8_t {
   EndOfInput,
 };
 
+// An attribute of a start tag as written: `position` is the byte offset of its name from the
+// first byte of the element name; `value` is the raw text between the quotes.
+struct XmlRawAttribute {
+  std::string_view name;
+  std::string_view value;
+  std::size_t position = 0;
+};
+
 struct XmlEvent {
   XmlEventKind kind = XmlEventKind::EndOfInput;
   std::string_view name;  // start and end tags: the qualified name as written
   // Start tag: the raw text between "<" and ">" (or "/>"): name and attributes as written.
   // Text, CDATA, comment, processing instruction, declarations: their content.
   std::string_view text;
+  // Start tag: its attributes in order when the parser read them on its way to the tag's end,
+  // which it does for regular tags (blanks, key="value" pairs without duplicates), exactly as
+  // XmlAttributeIterator would give them; for any other tag, nothing, and the caller iterates.
+  // Valid until the next call of next_event().
+  std::optional<std::span<const XmlRawAttribute>> attributes = std::nullopt;
 };
 
 class XmlPullParser {
@@ -58,6 +72,7 @@ class XmlPullParser {
  private:
   std::expected<XmlEvent, std::string> markup();
   std::expected<XmlEvent, std::string> start_tag();
+  std::size_t read_regular_tag(std::size_t begin);
   std::expected<XmlEvent, std::string> end_tag();
   std::expected<XmlEvent, std::string> bang();
   std::expected<XmlEvent, std::string> question();
@@ -70,14 +85,7 @@ class XmlPullParser {
   bool done_ = false;
   bool pending_end_ = false;  // an empty-element tag still owes its end event
   std::vector<std::string_view> open_;
-};
-
-// An attribute of a start tag as written: `position` is the byte offset of its name from the
-// first byte of the element name; `value` is the raw text between the quotes.
-struct XmlRawAttribute {
-  std::string_view name;
-  std::string_view value;
-  std::size_t position = 0;
+  std::vector<XmlRawAttribute> attributes_;  // of the last start tag read by read_regular_tag
 };
 
 // A malformed attribute; the text is built only when asked for.

@@ -127,7 +127,7 @@ class Reader {
         return fail(xml_error("XML parsing error: " + event.error()));
       Result<void> r;
       switch (event->kind) {
-        case XmlEventKind::StartTag: r = start_tag(event->name, event->text); break;
+        case XmlEventKind::StartTag: r = start_tag(*event); break;
         case XmlEventKind::EndTag: r = end_tag(event->name); break;
         case XmlEventKind::Text: r = text(event->text); break;
         case XmlEventKind::CData: r = cdata(event->text); break;
@@ -153,10 +153,14 @@ class Reader {
   }
 
   // The tag's attributes as written, errors included, read once for both the namespace step and
-  // the attribute step of a formatting object.
-  void read_raw_attributes(std::string_view tag) {
+  // the attribute step of a formatting object. Most tags come with them read by the parser.
+  void read_raw_attributes(const XmlEvent& tag) {
     raw_attributes_.clear();
-    XmlAttributeIterator it(tag);
+    if (tag.attributes) {
+      raw_attributes_.assign(tag.attributes->begin(), tag.attributes->end());
+      return;
+    }
+    XmlAttributeIterator it(tag.text);
     while (auto a = it.next()) raw_attributes_.push_back(*a);
   }
 
@@ -181,9 +185,10 @@ class Reader {
     b_.foreign_buffer += '>';
   }
 
-  Result<void> start_tag(std::string_view name, std::string_view tag) {
+  Result<void> start_tag(const XmlEvent& event) {
+    const std::string_view name = event.name, tag = event.text;
     open_.push_back({ns_.mark(), false});
-    read_raw_attributes(tag);
+    read_raw_attributes(event);
     bind_namespaces();
     if (capturing()) {
       begin_capture_element(tag);

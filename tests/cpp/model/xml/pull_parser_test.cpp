@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tolvar::model {
 namespace {
@@ -180,6 +182,90 @@ TEST(XmlAttributeIterator, ManyAttributesStayLinear) {
   ASSERT_TRUE(a);
   EXPECT_EQ(a->error().kind, XmlAttributeError::Kind::Duplicate);
   EXPECT_EQ(a->error().previous, tag.rfind(" k99999=''", tag.size() - 11) + 1);
+}
+
+// The attributes the parser reads on its way through a start tag must be exactly those the
+// iterator gives for the tag's raw text, or not given at all.
+std::string attributes_text(std::string_view doc, bool* given) {
+  XmlPullParser p(doc);
+  auto e = p.next_event();
+  *given = false;
+  if (!e || e->kind != XmlEventKind::StartTag) return "-";
+  std::string out;
+  if (e->attributes) {
+    *given = true;
+    for (const XmlRawAttribute& a : *e->attributes)
+      out += std::string(a.name) + "=" + std::string(a.value) + "@" + std::to_string(a.position) + ";";
+    return out;
+  }
+  XmlAttributeIterator it(e->text);
+  while (auto a = it.next()) {
+    if (!*a) return out + "!" + a->error().to_string();
+    out += std::string((*a)->name) + "=" + std::string((*a)->value) + "@" + std::to_string((*a)->position) + ";";
+  }
+  return out;
+}
+
+std::string iterated(std::string_view doc) {
+  XmlPullParser p(doc);
+  auto e = p.next_event();
+  if (!e || e->kind != XmlEventKind::StartTag) return "-";
+  std::string out;
+  XmlAttributeIterator it(e->text);
+  while (auto a = it.next()) {
+    if (!*a) return out + "!" + a->error().to_string();
+    out += std::string((*a)->name) + "=" + std::string((*a)->value) + "@" + std::to_string((*a)->position) + ";";
+  }
+  return out;
+}
+
+TEST(XmlPullParser, AttributesReadOnTheWayMatchTheIterator) {
+  struct Case { std::string doc; bool given; std::string expected; };
+  const Case cases[] = {
+      {"<a>", true, ""},
+      {"<a/>", true, ""},
+      {"<fo:block font-size=\"10pt\" id='x>y'>", true, "font-size=10pt@9;id=x>y@26;"},
+      {"<a\n b = \"1\"\t/>", true, "b=1@3;"},
+      {"<a b='1'c=\"2\" >", true, "b=1@2;c=2@7;"},
+      {"<a b='\"' c=\"'\"/>", true, "b=\"@2;c='@8;"},
+      {"<a b='1' b='2'>", false, "b=1@2;!position 8: duplicated attribute, previous declaration at position 2"},
+      {"<a b=1>", false, "!position 4: attribute value must be enclosed in `\"` or `'`"},
+      {"<a b>", false, "!position 3: attribute key must be directly followed by `=` or space"},
+      {"<a b/>", false, "!position 3: attribute key must be directly followed by `=` or space"},
+      {"<a / >", false, "!position 4: attribute key must be directly followed by `=` or space"},
+      {"<a x/y='1'>", false, "x/y=1@2;"},
+      {"<a ='1'>", false, "=1@2;"},
+      {"<a\"b\">", false, ""},
+      {"<a/b>", false, ""},
+  };
+  for (const Case& c : cases) {
+    bool given = false;
+    EXPECT_EQ(attributes_text(c.doc, &given), c.expected) << c.doc;
+    EXPECT_EQ(given, c.given) << c.doc;
+  }
+
+  // Tags made of the pieces that matter, in many orders: whatever the parser gives, the iterator
+  // gives the same.
+  const char* const pieces[] = {"a", "b", "xmlns:p", " ", "\t", "\n", "=", "'", "\"", "1", ">", "/", "&amp;"};
+  std::uint32_t seed = 12345;
+  int given_count = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string doc = "<e";
+    const int n = 1 + static_cast<int>(seed % 12);
+    for (int k = 0; k < n; ++k) {
+      seed = seed * 1664525u + 1013904223u;
+      doc += pieces[(seed >> 16) % std::size(pieces)];
+    }
+    if (i % 2 == 0) doc = "<e x='1' y=\"2\"" + doc.substr(2);
+    doc += ">";
+    bool given = false;
+    const std::string read = attributes_text(doc, &given);
+    if (given) {
+      ++given_count;
+      EXPECT_EQ(read, iterated(doc)) << doc;
+    }
+  }
+  EXPECT_GT(given_count, 1000);
 }
 
 TEST(AttributeValueDecoding, ValuesAndErrorTexts) {
