@@ -55,13 +55,17 @@ struct KeyBytes {
 };
 constexpr KeyBytes key_bytes;
 
-// Bytes that end an element name or key in a regular tag: XML blanks, quotes, ">" and "/".
+// Bytes that end an element name in a regular tag (XML blanks, quotes, ">" and "/"), and those
+// that end a key there (the same and "=").
 struct RegularBytes {
   bool name_end[256] = {};
+  bool key_end[256] = {};
   constexpr RegularBytes() {
-    for (unsigned char c : {' ', '\t', '\r', '\n', '"', '\'', '>', '/'}) name_end[c] = true;
+    for (unsigned char c : {' ', '\t', '\r', '\n', '"', '\'', '>', '/'}) name_end[c] = key_end[c] = true;
+    key_end['='] = true;
   }
   bool ends_name(char c) const { return name_end[static_cast<unsigned char>(c)]; }
+  bool ends_key(char c) const { return key_end[static_cast<unsigned char>(c)]; }
 };
 constexpr RegularBytes regular_bytes;
 
@@ -170,7 +174,7 @@ std::size_t XmlPullParser::read_regular_tag(std::size_t begin) {
       continue;
     }
     std::size_t q = key_at;
-    while (q < s.size() && !regular_bytes.ends_name(s[q]) && s[q] != '=') ++q;
+    while (q < s.size() && !regular_bytes.ends_key(s[q])) ++q;
     if (q == key_at || q == s.size()) return npos;
     const std::string_view key = s.substr(key_at, q - key_at);
     q = skip_ws(s, q);

@@ -223,6 +223,7 @@ class Reader {
     // Decoding never lengthens a value ("&lt;" is one byte, "&#128;" two), so with room for the
     // whole tag decoded_ never moves and the views into it stay valid.
     decoded_.reserve(tag.size());
+    const bool has_references = contains_byte(tag, '&');  // one search instead of one per value
     for (const auto& a : raw_attributes_) {
       if (!a) return fail(xml_error("Attribute parsing error: " + a.error().to_string()));
       const std::string_view name = a->name;
@@ -232,7 +233,7 @@ class Reader {
       if (auto e = check(raw))
         return fail(xml_error("Attribute value decode error: cannot decode input using UTF-8: " + *e));
       std::string_view value = raw;
-      if (contains_byte(raw, '&')) {
+      if (has_references && contains_byte(raw, '&')) {
         const std::size_t from = decoded_.size();
         if (auto e = append_attribute_value(decoded_, raw))
           return fail(xml_error("Attribute value decode error: " + *e));
