@@ -37,17 +37,17 @@ class Namespaces {
     stacks_[bound_.back()].push_back(std::move(uri));
     ++changes_;
   }
-  // Nearly every element asks for the prefix the one before it asked for, with no binding made
-  // or released in between: the last answer is kept for that case, so the map (and the string
-  // its key needs) is skipped.
-  const std::string* lookup(std::string_view prefix) {
-    if (last_valid_ && last_changes_ == changes_ && last_prefix_ == prefix) return last_uri_;
+  // Whether `prefix` is bound to the formatting-object namespace. Nearly every element asks about
+  // the prefix the one before it asked about, with no binding made or released in between: the
+  // last answer is kept for that case, so the map (and the string its key needs) is skipped.
+  bool in_fo_namespace(std::string_view prefix) {
+    if (last_valid_ && last_changes_ == changes_ && last_prefix_ == prefix) return last_answer_;
     auto it = stacks_.find(std::string(prefix));
-    last_uri_ = it == stacks_.end() || it->second.empty() ? nullptr : &it->second.back();
+    last_answer_ = it != stacks_.end() && !it->second.empty() && it->second.back() == kXslFoNamespace;
     last_prefix_.assign(prefix);
     last_changes_ = changes_;
     last_valid_ = true;
-    return last_uri_;
+    return last_answer_;
   }
   std::size_t mark() const { return bound_.size(); }
   void release(std::size_t mark) {
@@ -65,7 +65,7 @@ class Namespaces {
   bool last_valid_ = false;
   std::uint64_t last_changes_ = 0;
   std::string last_prefix_;
-  const std::string* last_uri_ = nullptr;
+  bool last_answer_ = false;
 };
 
 struct OpenElement {
@@ -125,20 +125,22 @@ class Reader {
       auto event = parser_.next_event();
       if (!event)
         return fail(xml_error("XML parsing error: " + event.error()));
-      Result<void> r;
-      switch (event->kind) {
-        case XmlEventKind::StartTag: r = start_tag(*event); break;
-        case XmlEventKind::EndTag: r = end_tag(event->name); break;
-        case XmlEventKind::Text: r = text(event->text); break;
-        case XmlEventKind::CData: r = cdata(event->text); break;
-        case XmlEventKind::EndOfInput: return finish();
-        default: break;  // comments, processing instructions and declarations
-      }
-      if (!r) return fail(std::move(r.error()));
+      if (event->kind == XmlEventKind::EndOfInput) return finish();
+      if (auto r = handle(*event); !r) return fail(std::move(r.error()));
     }
   }
 
  private:
+  Result<void> handle(const XmlEvent& event) {
+    switch (event.kind) {
+      case XmlEventKind::StartTag: return start_tag(event);
+      case XmlEventKind::EndTag: return end_tag(event.name);
+      case XmlEventKind::Text: return text(event.text);
+      case XmlEventKind::CData: return cdata(event.text);
+      default: return {};  // comments, processing instructions and declarations
+    }
+  }
+
   bool capturing() const { return b_.foreign_depth > 0; }
 
   TolvarError xml_error(std::string message) const {
@@ -204,8 +206,7 @@ class Reader {
     } else if (auto e = check(name)) {
       return fail(xml_error("Invalid UTF-8 in element name: " + *e));
     }
-    const std::string* uri = ns_.lookup(prefix);
-    if (uri == nullptr || *uri != kXslFoNamespace) {
+    if (!ns_.in_fo_namespace(prefix)) {
       if (b_.foreign_target) {
         begin_capture_element(tag);
         b_.foreign_depth = 1;
