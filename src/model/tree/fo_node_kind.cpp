@@ -207,10 +207,10 @@ K::Fields fields_of(K::Tag tag, const Attributes& at, std::string required_value
           {"odd", OddOrEven::Odd}, {"even", OddOrEven::Even}};
       static constexpr std::pair<std::string_view, BlankOrNotBlank> blank[] = {
           {"blank", BlankOrNotBlank::Blank}, {"not-blank", BlankOrNotBlank::NotBlank}};
-      return ConditionalReferenceFields{
+      return Box(ConditionalReferenceFields{
           std::move(required_value), match(at.find("page-position"), positions, PagePosition::Any),
           match(at.find("odd-or-even"), parity, OddOrEven::Any),
-          match(at.find("blank-or-not-blank"), blank, BlankOrNotBlank::Any)};
+          match(at.find("blank-or-not-blank"), blank, BlankOrNotBlank::Any)});
     }
     case K::PageSequence: {
       const auto size = at.find("grouping-size");
@@ -238,9 +238,9 @@ K::Fields fields_of(K::Tag tag, const Attributes& at, std::string required_value
           {"first-including-carryover", RetrievePosition::FirstIncludingCarryover},
           {"last-starting-within-page", RetrievePosition::LastStartingWithinPage},
           {"last-ending-within-page", RetrievePosition::LastEndingWithinPage}};
-      return RetrieveMarkerFields{
+      return Box(RetrieveMarkerFields{
           std::move(required_value),
-          match(at.find("retrieve-position"), positions, RetrievePosition::FirstStartingWithinPage)};
+          match(at.find("retrieve-position"), positions, RetrievePosition::FirstStartingWithinPage)});
     }
     case K::ColorProfile:
       return Box(ColorProfileFields{at.or_default("src", ""), at.or_default("color-profile-name", "")});

@@ -192,11 +192,12 @@ class FoNodeKind {
   };
   static constexpr std::size_t element_kind_count = Text;  // 59
 
-  // The large, rare field sets are boxed so that every node stays small.
+  // The large, rare field sets are boxed so that every node stays small (a string and a byte more
+  // than the text of a text node would make every node 8 bytes larger).
   using Fields = std::variant<std::monostate, MasterNameFields, RepeatableAlternativesFields,
-                              ConditionalReferenceFields, Box<PageSequenceFields>, FlowNameFields,
+                              Box<ConditionalReferenceFields>, Box<PageSequenceFields>, FlowNameFields,
                               Box<ExternalGraphicFields>, Box<ForeignObjectFields>, Box<LinkFields>,
-                              RefIdFields, MarkerFields, RetrieveMarkerFields,
+                              RefIdFields, MarkerFields, Box<RetrieveMarkerFields>,
                               Box<ColorProfileFields>, MultiCaseFields, CharacterFields,
                               BidiOverrideFields, ChangeBarFields, TextFields>;
 
@@ -247,6 +248,7 @@ class FoNodeKind {
  private:
   template <class F>
   static constexpr bool is_boxed =
+      std::is_same_v<F, ConditionalReferenceFields> || std::is_same_v<F, RetrieveMarkerFields> ||
       std::is_same_v<F, PageSequenceFields> || std::is_same_v<F, ExternalGraphicFields> ||
       std::is_same_v<F, ForeignObjectFields> || std::is_same_v<F, LinkFields> ||
       std::is_same_v<F, ColorProfileFields>;
