@@ -198,9 +198,9 @@ class Reader {
       return {};
     }
     std::string_view prefix, local = name;
-    if (const std::size_t colon = name.find(':'); colon != std::string_view::npos) {
-      prefix = name.substr(0, colon);
-      local = name.substr(colon + 1);
+    if (const char* colon = find_byte(name.data(), name.data() + name.size(), ':')) {
+      prefix = name.substr(0, static_cast<std::size_t>(colon - name.data()));
+      local = name.substr(prefix.size() + 1);
       if (auto e = check(prefix)) return fail(xml_error("Invalid UTF-8 in prefix: " + *e));
       if (auto e = check(local)) return fail(xml_error("Invalid UTF-8 in local name: " + *e));
     } else if (auto e = check(name)) {
