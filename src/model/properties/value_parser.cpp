@@ -495,15 +495,16 @@ struct PropertyReading::Memo {
   }
 };
 
-PropertyReading::PropertyReading() : memo_(std::make_unique<Memo>()) {}
+PropertyReading::PropertyReading(bool remember) : remember_(remember) {}
 PropertyReading::~PropertyReading() = default;
 
-PropertyReading& PropertyReading::begin() {
-  thread_local PropertyReading reading;
-  reading.staged_.entries.clear();  // left over only if an exception cut the last element short
-  reading.key_size_ = 0;
-  reading.key_ok_ = true;
-  return reading;
+void PropertyReading::begin_element() {
+  staged_.entries.clear();  // left over only if an exception cut the last element short
+  key_size_ = 0;
+  // The tables cost more to set up than reading a small document's few elements afresh, so
+  // remembering starts with the document's 64th element.
+  if (remember_ && !memo_ && ++elements_ >= 64) memo_ = std::make_unique<Memo>();
+  key_ok_ = memo_ != nullptr;
 }
 
 void PropertyReading::note(std::string_view name, std::string_view value) {
@@ -527,7 +528,7 @@ void PropertyReading::note(std::string_view name, std::string_view value) {
 }
 
 bool PropertyReading::recall(PropertyList& list) {
-  if (!key_ok_) return false;
+  if (!key_ok_ || !memo_) return false;
   const std::uint64_t hash = Memo::mix(0, key());
   const Memo::ElementSlot& slot = memo_->elements[hash & (Memo::kElementSlots - 1)];
   if (slot.hash != hash || slot.key.empty() || slot.key != key()) return false;
@@ -548,7 +549,8 @@ void PropertyReading::finish(PropertyList& list, bool succeeded) {
 }
 
 Result<void> PropertyReading::add(std::string_view name, std::string_view value) {
-  if (name.size() + value.size() > Memo::kMaxTextBytes) return parse_property(staged_, name, value);
+  if (!memo_ || name.size() + value.size() > Memo::kMaxTextBytes)
+    return parse_property(staged_, name, value);
   const std::uint64_t hash = Memo::mix(Memo::mix(0, name), value);
   Memo::Slot& slot = memo_->slots[hash & (Memo::kSlots - 1)];
   auto& out = staged_.entries;

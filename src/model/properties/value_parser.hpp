@@ -23,16 +23,22 @@ namespace tolvar::model {
 Result<void> parse_property(PropertyList& list, std::string_view name, std::string_view value);
 Result<void> parse_property(StagedValues& out, std::string_view name, std::string_view value);
 
-// The attributes of one element on their way into its PropertyList, with what parse_properties
-// keeps from element to element on a thread. Documents repeat the same attributes over and over
-// (font-size="10pt" on every block, often the same set of attributes on every paragraph), and
-// reading depends on nothing but the attributes' names and values. So the lists of recent
-// attribute sets are remembered and copied, and the readings of recent single attributes are
-// appended from remembered values instead of reading the text again.
+// The attributes of one document's elements on their way into their PropertyLists. Documents
+// repeat the same attributes over and over (font-size="10pt" on every block, often the same set
+// of attributes on every paragraph), and reading depends on nothing but the attributes' names
+// and values. So a reading remembers the lists of recent attribute sets and the readings of
+// recent single attributes, and copies them instead of reading the text again. The reader makes
+// one for each document, so nothing is kept from one document to the next.
 class PropertyReading {
  public:
-  // This thread's reading, emptied of any previous element.
-  static PropertyReading& begin();
+  // `remember` false reads every attribute afresh and keeps nothing (for a one-off element).
+  explicit PropertyReading(bool remember = true);
+  ~PropertyReading();
+  PropertyReading(const PropertyReading&) = delete;
+  PropertyReading& operator=(const PropertyReading&) = delete;
+
+  // Starts the next element, forgetting what was noted for the previous one.
+  void begin_element();
 
   // Notes the next attribute of the element for recall(); called for every attribute first.
   void note(std::string_view name, std::string_view value);
@@ -48,11 +54,6 @@ class PropertyReading {
   // for the noted attributes when reading succeeded, and empties the reading.
   void finish(PropertyList& list, bool succeeded);
 
-  PropertyReading();
-  ~PropertyReading();
-  PropertyReading(const PropertyReading&) = delete;
-  PropertyReading& operator=(const PropertyReading&) = delete;
-
  private:
   struct Memo;
   StagedValues staged_;
@@ -63,14 +64,18 @@ class PropertyReading {
   std::array<char, kMaxKeyBytes> key_;
   std::size_t key_size_ = 0;
   bool key_ok_ = true;
-  std::unique_ptr<Memo> memo_;
+  bool remember_;
+  std::size_t elements_ = 0;
+  std::unique_ptr<Memo> memo_;  // none until remembering starts
 };
 
 // Every attribute in document order; `attributes` is any range of records with `name` and
 // `value` (the element's XmlAttribute list). A later attribute that sets the same property wins.
+// `reading` carries what earlier elements of the same document gave.
 template <class Attributes>
-Result<void> parse_properties(PropertyList& list, const Attributes& attributes) {
-  PropertyReading& reading = PropertyReading::begin();
+Result<void> parse_properties(PropertyReading& reading, PropertyList& list,
+                              const Attributes& attributes) {
+  reading.begin_element();
   if (list.empty()) {
     for (const auto& attribute : attributes) reading.note(attribute.name, attribute.value);
     if (reading.recall(list)) return {};
@@ -80,6 +85,13 @@ Result<void> parse_properties(PropertyList& list, const Attributes& attributes) 
     if (result = reading.add(attribute.name, attribute.value); !result) break;
   reading.finish(list, result.has_value());
   return result;
+}
+
+// The same for a single element, read afresh.
+template <class Attributes>
+Result<void> parse_properties(PropertyList& list, const Attributes& attributes) {
+  PropertyReading reading(false);
+  return parse_properties(reading, list, attributes);
 }
 
 // One text (a trimmed attribute value or one word of it) to one value. Never fails.

@@ -255,7 +255,7 @@ class Reader {
         break;
       }
     PropertyList properties;
-    if (auto r = parse_properties(properties, attrs); !r) return r;
+    if (auto r = parse_properties(reading_, properties, attrs); !r) return r;
     if (auto r = validate_properties(properties); !r) return r;
     if (local == "root")
       for (const XmlAttributeView& a : attrs)
@@ -341,6 +341,7 @@ class Reader {
   }
 
   TreeBuilder b_;
+  PropertyReading reading_;  // what earlier elements of this document gave
   std::string_view doc_;
   XmlPullParser parser_;
   EntityTable entities_;

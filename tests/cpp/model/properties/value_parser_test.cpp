@@ -355,12 +355,13 @@ TEST(ParseProperties, RememberedReadingsEqualFreshOnes) {
   std::uniform_int_distribution<std::size_t> name(0, names.size() - 1);
   std::uniform_int_distribution<std::size_t> common(0, 17), any(0, values.size() - 1);
   std::uniform_int_distribution<int> coin(0, 1), size(0, 8);
+  PropertyReading reading;
   for (int element = 0; element < 20000; ++element) {
     std::vector<Attribute> attributes;
     for (int n = size(rng); n > 0; --n)
       attributes.push_back({names[name(rng)], values[coin(rng) ? common(rng) : any(rng)]});
     PropertyList remembered, fresh;
-    ASSERT_TRUE(parse_properties(remembered, attributes));
+    ASSERT_TRUE(parse_properties(reading, remembered, attributes));
     for (const Attribute& a : attributes) ASSERT_TRUE(parse_property(fresh, a.name, a.value));
     ASSERT_EQ(testing::dump(remembered), testing::dump(fresh)) << "element " << element;
   }
@@ -375,7 +376,7 @@ TEST(ParseProperties, RememberedReadingsEqualFreshOnes) {
   for (int i = 0; i < 3000; ++i) {
     for (Attribute& a : same_length) a.value = std::to_string(i) + "pt";
     PropertyList remembered, fresh;
-    ASSERT_TRUE(parse_properties(remembered, same_length));
+    ASSERT_TRUE(parse_properties(reading, remembered, same_length));
     for (const Attribute& a : same_length) ASSERT_TRUE(parse_property(fresh, a.name, a.value));
     ASSERT_EQ(testing::dump(remembered), testing::dump(fresh)) << i;
   }
@@ -402,6 +403,7 @@ TEST(ParseProperties, RememberedElementsEqualFreshOnes) {
   std::mt19937 rng(5);
   std::uniform_int_distribution<std::size_t> pick(0, sets.size() - 1);
   std::uniform_int_distribution<int> coin(0, 3);
+  PropertyReading reading;
   for (int element = 0; element < 5000; ++element) {
     std::vector<Attribute> attributes = sets[pick(rng)];
     if (coin(rng) == 0) attributes.push_back({"id", "e" + std::to_string(element)});
@@ -412,7 +414,7 @@ TEST(ParseProperties, RememberedElementsEqualFreshOnes) {
       remembered.set(PropertyId::FontSize, Length{1});
       fresh.set(PropertyId::FontSize, Length{1});
     }
-    ASSERT_TRUE(parse_properties(remembered, attributes));
+    ASSERT_TRUE(parse_properties(reading, remembered, attributes));
     for (const Attribute& a : attributes) ASSERT_TRUE(parse_property(fresh, a.name, a.value));
     ASSERT_EQ(testing::dump(remembered), testing::dump(fresh)) << "element " << element;
   }
