@@ -70,7 +70,7 @@ def main():
         name = "pypy3" if "pypy" in py else "cpython"
         text_times = {}
         for n in SIZES:
-            t = run(py, build, docs[n], "time", 5 if n <= 5000 else 3)
+            t = run(py, build, docs[n], "time", 20 if n <= 5000 else 7)
             m = run(py, build, docs[n], "memory")
             text_times[n] = t["convert_to_text"]
             print("%-8s %7d %9.2f %10.4f %10.4f %10.4f %8.2f %8.2f %9.1f" % (
