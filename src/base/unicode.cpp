@@ -8,6 +8,10 @@
 namespace tolvar::base {
 namespace {
 
+constexpr char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 namespace ut = unicode_tables;
 
 bool in_ranges(std::span<const ut::CodePointRange> table, char32_t cp) {
@@ -160,7 +164,7 @@ std::optional<std::string> colour_name_lower(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     const unsigned char b = byte_at(s, i);
     if (b < 0x80) {
-      out += (b >= 'A' && b <= 'Z') ? static_cast<char>(b - 'A' + 'a') : static_cast<char>(b);
+      out += ascii_lower(static_cast<char>(b));
       ++i;
       continue;
     }
@@ -185,7 +189,7 @@ void append_unicode_lower(std::string& out, std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     const unsigned char b = byte_at(s, i);
     if (b < 0x80) {
-      out += (b >= 'A' && b <= 'Z') ? static_cast<char>(b - 'A' + 'a') : static_cast<char>(b);
+      out += ascii_lower(static_cast<char>(b));
       ++i;
       continue;
     }

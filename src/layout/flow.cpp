@@ -148,30 +148,15 @@ std::int32_t float_width(const model::FoTree& tree, NodeId node, std::int32_t av
   return available_width / 3;
 }
 
-Result<AreaId> layout_flow(const LayoutContext& context, const model::FoTree& tree, NodeId flow,
-                           AreaTree& areas, AreaId page, const Rect& body, LayoutState& state,
-                           MarkerMap& markers) {
-  if (flow >= tree.nodes.size()) return model::fail(node_not_found(flow));
-  const model::FoNode& f = tree.nodes[flow];
-  AreaTraits traits;
-  if (const model::PropertyList* list = properties(f))
-    traits.color = get_color(*list, PropertyId::Color);
-  auto id = add_linked(areas, AreaKind::RegionBody, body.x, body.y, body.width, body.height,
-                       areas.share(traits), page);
-  if (!id) return id;
-  if (auto r = fill_region(context, tree, f, areas, *id, body, state, markers); !r)
-    return model::fail(r.error());
-  return *id;
-}
+namespace {
 
-Result<AreaId> layout_flow_outside_page(const LayoutContext& context, const model::FoTree& tree,
-                                        NodeId flow, AreaTree& areas,
-                                        std::optional<AreaId> parent, LayoutState& state,
-                                        MarkerMap& markers) {
+// The flow's RegionBody area over `body` under `parent` (none outside a page), filled with the
+// flow's content.
+Result<AreaId> layout_flow_region(const LayoutContext& context, const model::FoTree& tree,
+                                  NodeId flow, AreaTree& areas, std::optional<AreaId> parent,
+                                  const Rect& body, LayoutState& state, MarkerMap& markers) {
   if (flow >= tree.nodes.size()) return model::fail(node_not_found(flow));
   const model::FoNode& f = tree.nodes[flow];
-  const Rect body{72000, 72000, wsub(context.page_width, 144000),
-                  wsub(context.page_height, 144000)};
   AreaTraits traits;
   if (const model::PropertyList* list = properties(f))
     traits.color = get_color(*list, PropertyId::Color);
@@ -181,6 +166,24 @@ Result<AreaId> layout_flow_outside_page(const LayoutContext& context, const mode
   if (auto r = fill_region(context, tree, f, areas, *id, body, state, markers); !r)
     return model::fail(r.error());
   return *id;
+}
+
+}  // namespace
+
+Result<AreaId> layout_flow(const LayoutContext& context, const model::FoTree& tree, NodeId flow,
+                           AreaTree& areas, AreaId page, const Rect& body, LayoutState& state,
+                           MarkerMap& markers) {
+  return layout_flow_region(context, tree, flow, areas, page, body, state, markers);
+}
+
+Result<AreaId> layout_flow_outside_page(const LayoutContext& context, const model::FoTree& tree,
+                                        NodeId flow, AreaTree& areas,
+                                        std::optional<AreaId> parent, LayoutState& state,
+                                        MarkerMap& markers) {
+  // Measured against the default page less two one-inch margins.
+  const Rect body{72000, 72000, wsub(context.page_width, 144000),
+                  wsub(context.page_height, 144000)};
+  return layout_flow_region(context, tree, flow, areas, parent, body, state, markers);
 }
 
 Result<std::optional<AreaId>> layout_block_in_columns(const LayoutContext& context,
