@@ -290,46 +290,4 @@ bool is_background_position(std::string_view s) {
   return s == "top" || s == "left" || s == "right" || s == "bottom" || s == "center";
 }
 
-// The same expansions straight into a list.
-namespace {
-
-template <class F>
-Result<void> into_list(PropertyList& list, F&& stage) {
-  StagedValues staged;
-  Result<void> r = stage(staged);
-  list.set_all(staged.entries);
-  return r;
-}
-
-}  // namespace
-
-Result<void> expand_shorthand(PropertyList& list, PropertyId id, const PropertyValue& value) {
-  return into_list(list, [&](StagedValues& s) { return expand_shorthand(s, id, value); });
-}
-
-Result<void> expand_four_sides(PropertyList& list, const PropertyValue& value, PropertyId top,
-                               PropertyId right, PropertyId bottom, PropertyId left) {
-  return into_list(list, [&](StagedValues& s) {
-    return expand_four_sides(s, value, top, right, bottom, left);
-  });
-}
-
-Result<void> expand_border_side(PropertyList& list, const PropertyValue& value, PropertyId width,
-                                PropertyId style, PropertyId color) {
-  return into_list(list,
-                   [&](StagedValues& s) { return expand_border_side(s, value, width, style, color); });
-}
-
-Result<void> expand_font_value(PropertyList& list, const PropertyValue& value) {
-  return into_list(list, [&](StagedValues& s) { return expand_font_value(s, value); });
-}
-
-Result<void> expand_font(PropertyList& list, std::string_view text) {
-  return into_list(list, [&](StagedValues& s) { return expand_font(s, text); });
-}
-
-Result<void> expand_background(PropertyList& list, const PropertyValue& value) {
-  return into_list(list, [&](StagedValues& s) { return expand_background(s, value); });
-}
-
 }  // namespace tolvar::model

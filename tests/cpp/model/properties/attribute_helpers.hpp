@@ -22,6 +22,17 @@ inline PropertyList read_attributes(const std::vector<Attribute>& attributes) {
   return list;
 }
 
+// The list that values gathered by `stage` (a callable taking StagedValues&) make, as the
+// reader stores them; the stage's result must be success.
+template <class Stage>
+PropertyList staged_list(Stage&& stage) {
+  StagedValues staged;
+  EXPECT_TRUE(stage(staged));
+  PropertyList list;
+  list.set_all(staged.entries);
+  return list;
+}
+
 // "margin-top=Length(Length(1pt)); ..." in id order.
 inline std::string dump(const PropertyList& list) {
   std::string out;

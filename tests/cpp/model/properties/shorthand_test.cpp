@@ -63,9 +63,11 @@ TEST(Shorthand, FourSides) {
   PropertyList list = testing::read_attributes({{"margin", "1pt"}});
   EXPECT_EQ(list.explicit_value(PropertyId::Margin), nullptr);
   // An empty List sets nothing.
-  ASSERT_TRUE(expand_four_sides(list = PropertyList{}, PropertyValue::List{}, PropertyId::MarginTop,
-                                PropertyId::MarginRight, PropertyId::MarginBottom,
-                                PropertyId::MarginLeft));
+  list = testing::staged_list([](StagedValues& out) {
+    return expand_four_sides(out, PropertyValue::List{}, PropertyId::MarginTop,
+                             PropertyId::MarginRight, PropertyId::MarginBottom,
+                             PropertyId::MarginLeft);
+  });
   EXPECT_TRUE(list.empty());
 }
 
@@ -97,9 +99,10 @@ TEST(Shorthand, BorderSides) {
   check(cases);
 
   // An Enum is a style, as a String is.
-  PropertyList list;
-  ASSERT_TRUE(expand_border_side(list, PropertyValue::enumeration(7), PropertyId::BorderTopWidth,
-                                 PropertyId::BorderTopStyle, PropertyId::BorderTopColor));
+  const PropertyList list = testing::staged_list([](StagedValues& out) {
+    return expand_border_side(out, PropertyValue::enumeration(7), PropertyId::BorderTopWidth,
+                              PropertyId::BorderTopStyle, PropertyId::BorderTopColor);
+  });
   EXPECT_EQ(dump(list), "border-top-style=Enum(7)");
 }
 
@@ -178,8 +181,8 @@ TEST(Shorthand, ExpandFontText) {
        "font-variant=String(\"normal\"); font-weight=String(\"bold\")"},
   };
   for (const auto& [text, expected] : cases) {
-    PropertyList list;
-    ASSERT_TRUE(expand_font(list, text));
+    const PropertyList list =
+        testing::staged_list([&](StagedValues& out) { return expand_font(out, text); });
     EXPECT_EQ(dump(list), expected) << text;
   }
 }
