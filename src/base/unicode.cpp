@@ -159,21 +159,18 @@ std::string quote_for_message(std::string_view s) {
 }
 
 std::optional<std::string> colour_name_lower(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
+  // A colour name is ASCII; the one other character whose lower case is ASCII is U+212A KELVIN
+  // SIGN ("k"). Any other non-ASCII character rules the text out before it is lower-cased.
   for (size_t i = 0; i < s.size();) {
-    const unsigned char b = byte_at(s, i);
-    if (b < 0x80) {
-      out += ascii_lower(static_cast<char>(b));
+    if (byte_at(s, i) < 0x80) {
       ++i;
       continue;
     }
     const Utf8Decoded d = decode_utf8(s, i);
     if (d.status != Utf8Status::Ok || d.cp != 0x212A) return std::nullopt;
-    out += 'k';
     i += d.len;
   }
-  return out;
+  return unicode_lower(s);
 }
 
 char32_t simple_lower(char32_t cp) {

@@ -248,23 +248,25 @@ std::expected<XmlEvent, std::string> XmlPullParser::end_tag() {
   return XmlEvent{XmlEventKind::EndTag, name, {}};
 }
 
+std::expected<XmlEvent, std::string> XmlPullParser::delimited(std::string_view open,
+                                                              std::string_view close,
+                                                              XmlEventKind kind,
+                                                              std::string_view what) {
+  const std::size_t from = pos_ + open.size();
+  const std::size_t end = in_.find(close, from);
+  if (end == npos)
+    return stop(kSyntax + std::string(what) + " not closed: `" + std::string(close) +
+                    "` not found before end of input",
+                in_.size());
+  pos_ = end + close.size();
+  return XmlEvent{kind, {}, in_.substr(from, end - from)};
+}
+
 std::expected<XmlEvent, std::string> XmlPullParser::bang() {
-  if (starts_with_at(in_, pos_, "<!--")) {
-    const std::size_t close = in_.find("-->", pos_ + 4);
-    if (close == npos)
-      return stop(kSyntax + "comment not closed: `-->` not found before end of input", in_.size());
-    std::string_view content = in_.substr(pos_ + 4, close - (pos_ + 4));
-    pos_ = close + 3;
-    return XmlEvent{XmlEventKind::Comment, {}, content};
-  }
-  if (starts_with_at(in_, pos_, "<![CDATA[")) {
-    const std::size_t close = in_.find("]]>", pos_ + 9);
-    if (close == npos)
-      return stop(kSyntax + "CDATA not closed: `]]>` not found before end of input", in_.size());
-    std::string_view content = in_.substr(pos_ + 9, close - (pos_ + 9));
-    pos_ = close + 3;
-    return XmlEvent{XmlEventKind::CData, {}, content};
-  }
+  if (starts_with_at(in_, pos_, "<!--"))
+    return delimited("<!--", "-->", XmlEventKind::Comment, "comment");
+  if (starts_with_at(in_, pos_, "<![CDATA["))
+    return delimited("<![CDATA[", "]]>", XmlEventKind::CData, "CDATA");
   if (in_.size() - pos_ >= 9 && base::ascii_ieq(in_.substr(pos_ + 2, 7), "doctype")) return doctype();
   return stop(kSyntax + "unknown or missed symbol in markup", std::min(pos_ + 2, in_.size()));
 }

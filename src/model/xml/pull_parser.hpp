@@ -75,6 +75,9 @@ class XmlPullParser {
   std::size_t read_regular_tag(std::size_t begin);
   std::expected<XmlEvent, std::string> end_tag();
   std::expected<XmlEvent, std::string> bang();
+  // A comment or CDATA section: its raw content up to `close`, or the "not closed" error.
+  std::expected<XmlEvent, std::string> delimited(std::string_view open, std::string_view close,
+                                                 XmlEventKind kind, std::string_view what);
   std::expected<XmlEvent, std::string> question();
   std::expected<XmlEvent, std::string> doctype();
   std::expected<XmlEvent, std::string> text();
