@@ -1,14 +1,9 @@
 #include "model/error.hpp"
 
-#include <charconv>
+#include "base/number_text.hpp"
 
 namespace tolvar::model {
 namespace {
-
-void append_uint(std::string& s, std::uint64_t v) {
-  char buf[24];
-  s.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-}
 
 template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
 template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
@@ -22,9 +17,9 @@ bool same_fields(const TolvarError::XmlParse& a, const TolvarError::XmlParse& b)
 std::string SourceLocation::to_string() const {
   if (line == 0 && column == 0) return "unknown location";
   std::string s = "line ";
-  append_uint(s, line);
+  base::append_uint(s, line);
   s += ", column ";
-  append_uint(s, column);
+  base::append_uint(s, column);
   return s;
 }
 
