@@ -7,10 +7,15 @@
 #include <string_view>
 
 #include "python/module/binding.hpp"
-#include "python/pipeline/pipelines.hpp"
+#include "pipeline/pipelines.hpp"
 
 namespace tolvar::python {
 namespace {
+
+using pipeline::convert_fo_to_text;
+using pipeline::count_fo_nodes;
+using pipeline::kVersionText;
+using model::Result;
 
 struct ConverterObject {
   PyObject_HEAD

@@ -5,10 +5,10 @@
 #include "layout/context.hpp"
 #include "layout/driver.hpp"
 #include "model/xml/reader.hpp"
-#include "python/pipeline/pipelines.hpp"
+#include "pipeline/pipelines.hpp"
 #include "render/text/page_writer.hpp"
 
-namespace tolvar::python {
+namespace tolvar::pipeline {
 
 std::string join_text_pages(const layout::AreaTree& areas, std::size_t size_hint) {
   std::string out;
@@ -44,4 +44,4 @@ Result<std::string> convert_fo_to_text(std::string_view fo) {
   return join_text_pages(*areas, fo.size() / 2);
 }
 
-}  // namespace tolvar::python
+}  // namespace tolvar::pipeline

@@ -12,7 +12,7 @@ namespace tolvar::layout {
 struct AreaTree;
 }
 
-namespace tolvar::python {
+namespace tolvar::pipeline {
 
 using model::Result;
 
@@ -29,4 +29,4 @@ Result<std::string> convert_fo_to_text(std::string_view fo);
 // `size_hint` is a guess of the text's length, reserved up front (0: none).
 std::string join_text_pages(const layout::AreaTree& areas, std::size_t size_hint = 0);
 
-}  // namespace tolvar::python
+}  // namespace tolvar::pipeline

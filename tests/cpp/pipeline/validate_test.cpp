@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "python/pipeline/pipelines.hpp"
+#include "pipeline/pipelines.hpp"
 
-namespace tolvar::python {
+namespace tolvar::pipeline {
 namespace {
 
 const std::string kFo = "xmlns:fo=\"http://www.w3.org/1999/XSL/Format\"";
@@ -37,4 +37,4 @@ TEST(CountFoNodes, PassesTheReadersErrorOnUnchanged) {
 }
 
 }  // namespace
-}  // namespace tolvar::python
+}  // namespace tolvar::pipeline

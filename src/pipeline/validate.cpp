@@ -1,7 +1,7 @@
 #include "model/xml/reader.hpp"
-#include "python/pipeline/pipelines.hpp"
+#include "pipeline/pipelines.hpp"
 
-namespace tolvar::python {
+namespace tolvar::pipeline {
 
 Result<std::uint64_t> count_fo_nodes(std::string_view fo) {
   auto tree = model::parse_fo_document(model::TreeBuilder{}, fo);
@@ -9,4 +9,4 @@ Result<std::uint64_t> count_fo_nodes(std::string_view fo) {
   return static_cast<std::uint64_t>(tree->nodes.size());
 }
 
-}  // namespace tolvar::python
+}  // namespace tolvar::pipeline

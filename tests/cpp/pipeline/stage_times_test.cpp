@@ -12,9 +12,9 @@
 #include "layout/context.hpp"
 #include "layout/driver.hpp"
 #include "model/xml/reader.hpp"
-#include "python/pipeline/pipelines.hpp"
+#include "pipeline/pipelines.hpp"
 
-namespace tolvar::python {
+namespace tolvar::pipeline {
 namespace {
 
 // Where convert_to_text spends its time, stage by stage: figures only, no assertion on time.
@@ -70,4 +70,4 @@ TEST(ConvertFoToText, DISABLED_StageTimes) {
 }
 
 }  // namespace
-}  // namespace tolvar::python
+}  // namespace tolvar::pipeline
