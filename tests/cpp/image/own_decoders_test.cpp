@@ -136,6 +136,11 @@ TEST(OwnDecoders, DamagedPixelDataFails) {
       {"PAM depth against tuple type", replaced(fixture("own-p7-rgba.pam"), "RGB_ALPHA", "RGB"), decode_pnm},
       // A 2-colour table for indices up to 255.
       {"BMP index beyond the table", patched("own-8.bmp", [](Buffer& b) { put_le(b, 46, 2, 4); }), decode_bmp},
+      // The same with no count: the table ends where the pixels begin, after 2 entries.
+      {"BMP index beyond a short table", patched("own-8.bmp", [](Buffer& b) {
+         put_le(b, 46, 0, 4);
+         put_le(b, 10, 14 + 40 + 8, 4);
+       }), decode_bmp},
       {"BMP RLE8 run past the row", patched("own-rle8.bmp", [](Buffer& b) {
          const std::size_t data = b[10] | b[11] << 8;
          b[data] = 41;  // the first run, one pixel wider than the row
