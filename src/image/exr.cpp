@@ -8,9 +8,8 @@
 #include <ImfInputFile.h>
 #include <ImfThreading.h>
 
-#include <cstring>
+#include <algorithm>
 #include <exception>
-#include <vector>
 
 #include "image/budget.hpp"
 #include "image/decode.hpp"
@@ -18,6 +17,8 @@
 
 namespace tolvar::image {
 namespace {
+
+constexpr std::uint64_t kBandRows = 64;
 
 // OpenEXR expects a short read to throw.
 class MemoryStream : public Imf::IStream {
@@ -64,16 +65,29 @@ Decoded<ImageSize> decode_exr(Bytes bytes) {
     if (n == 0) return std::unexpected("no channels");
     if (!product_within({w, h, n, 4}, kAllocationLimit))
       return std::unexpected(limit_exceeded({w, h, n, 4}, kAllocationLimit));
-    std::vector<float> pixels(static_cast<std::size_t>(w * h * n));
-    Imf::FrameBuffer buffer;
-    std::size_t k = 0;
-    for (auto it = channels.begin(); it != channels.end(); ++it, ++k)
-      buffer.insert(it.name(),
-                    Imf::Slice::Make(Imf::FLOAT, pixels.data() + k, window, n * sizeof(float),
-                                     w * n * sizeof(float), it.channel().xSampling,
-                                     it.channel().ySampling));
-    file.setFrameBuffer(buffer);
-    file.readPixels(window.min.y, window.max.y);
+    // Rows go through one band buffer; channels stored at a coarser vertical sampling are
+    // read in one band, so that every band starts on a sampled row.
+    bool subsampled = false;
+    for (auto it = channels.begin(); it != channels.end(); ++it)
+      subsampled |= it.channel().ySampling != 1;
+    const std::uint64_t band = subsampled ? h : std::min<std::uint64_t>(h, kBandRows);
+    const std::size_t pixel_bytes = static_cast<std::size_t>(n) * sizeof(float);
+    const std::size_t row_bytes = static_cast<std::size_t>(w) * pixel_bytes;
+    auto pixels = scratch_buffer(row_bytes * static_cast<std::size_t>(band));
+    if (!pixels) return std::unexpected("out of memory");
+    for (std::int64_t y0 = window.min.y; y0 <= window.max.y; y0 += static_cast<std::int64_t>(band)) {
+      const int y1 = static_cast<int>(std::min<std::int64_t>(window.max.y, y0 + band - 1));
+      const Imath::Box2i rows(Imath::V2i(window.min.x, static_cast<int>(y0)),
+                              Imath::V2i(window.max.x, y1));
+      Imf::FrameBuffer buffer;
+      std::size_t k = 0;
+      for (auto it = channels.begin(); it != channels.end(); ++it, ++k)
+        buffer.insert(it.name(), Imf::Slice::Make(Imf::FLOAT, pixels.get() + k * sizeof(float),
+                                                  rows, pixel_bytes, row_bytes,
+                                                  it.channel().xSampling, it.channel().ySampling));
+      file.setFrameBuffer(buffer);
+      file.readPixels(static_cast<int>(y0), y1);
+    }
     return ImageSize{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
   } catch (const std::exception& e) {
     return std::unexpected(std::string(e.what()));

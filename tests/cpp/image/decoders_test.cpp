@@ -51,6 +51,8 @@ const Case kCases[] = {
     {"exr-b44.exr", decode_exr, {12, 8}, false},  // fixed-size blocks: any bytes decode
     {"exr-dwaa.exr", decode_exr, {12, 8}, false},
     {"exr-tiled.exr", decode_exr, {12, 8}, true},
+    {"exr-tall.exr", decode_exr, {3, 150}, true},  // several bands of rows
+    {"exr-yc.exr", decode_exr, {8, 6}, true},      // chroma sampled every second row
 };
 
 TEST(LibraryDecoders, RealFilesGiveTheirSize) {
