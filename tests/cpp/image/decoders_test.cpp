@@ -151,6 +151,7 @@ TEST(LibraryDecoders, HugeDeclaredSizesFailAtOnce) {
       {decode_gif, &gif}, {decode_webp, &webp}, {decode_webp, &lossy}, {decode_tiff, &tiff},
       {decode_exr, &exr}};
   for (const auto& [decode, bytes] : huge) {
+    SCOPED_TRACE(&decode - &huge[0].first);
     test::expect_bounded([&] {
       auto size = decode(*bytes);
       ASSERT_FALSE(size);
