@@ -39,6 +39,40 @@ class MemoryStream : public Imf::IStream {
   MemorySource source_;
 };
 
+// Every attribute of every header must lie inside the file: the C++ library allocates an unknown
+// attribute's declared size before it reads it.
+bool attributes_fit(Bytes bytes) {
+  std::size_t pos = 8;  // magic number and version
+  if (bytes.size() < pos) return false;
+  const bool multipart = (bytes[5] & 0x10) != 0;  // version bit 12
+  auto skip_name = [&] {
+    const std::size_t limit = std::min(bytes.size(), pos + 256);
+    while (pos < limit && bytes[pos] != 0) ++pos;
+    if (pos >= limit) return false;
+    ++pos;
+    return true;
+  };
+  for (;;) {
+    if (pos >= bytes.size()) return false;
+    if (multipart && bytes[pos] == 0) return true;  // the empty header ends the list
+    for (;;) {
+      if (pos >= bytes.size()) return false;
+      if (bytes[pos] == 0) {
+        ++pos;
+        break;
+      }
+      if (!skip_name() || !skip_name() || bytes.size() - pos < 4) return false;
+      const std::uint32_t size = std::uint32_t{bytes[pos]} | std::uint32_t{bytes[pos + 1]} << 8 |
+                                 std::uint32_t{bytes[pos + 2]} << 16 |
+                                 std::uint32_t{bytes[pos + 3]} << 24;
+      pos += 4;
+      if (size > bytes.size() - pos) return false;
+      pos += size;
+    }
+    if (!multipart) return true;
+  }
+}
+
 // The Core library reads a header without allocating for pixels, so the budget is checked on it
 // first: the C++ library sets up its line or tile buffers while it opens the file.
 std::int64_t core_read(exr_const_context_t, void* user, void* out, std::uint64_t size,
@@ -79,6 +113,7 @@ Decoded<void> check_header(Bytes bytes) {
   init.read_fn = core_read;
   init.size_fn = core_size;
   init.flags = EXR_CONTEXT_FLAG_SILENT_HEADER_PARSE;
+  if (!attributes_fit(bytes)) return std::unexpected("OpenEXR header error");
   CoreContext core;
   if (exr_start_read(&core.context, "memory", &init) != EXR_ERR_SUCCESS)
     return std::unexpected("OpenEXR header error");
@@ -86,6 +121,10 @@ Decoded<void> check_header(Bytes bytes) {
   const exr_attr_chlist_t* channels = nullptr;
   exr_storage_t storage;
   exr_compression_t compression;
+  std::int32_t chunks = 0;
+  if (exr_get_chunk_count(core.context, 0, &chunks) != EXR_ERR_SUCCESS || chunks <= 0 ||
+      static_cast<std::uint64_t>(chunks) > bytes.size() / 8)  // its offset table is not there
+    return std::unexpected("OpenEXR chunk table error");
   if (exr_get_data_window(core.context, 0, &window) != EXR_ERR_SUCCESS ||
       exr_get_channels(core.context, 0, &channels) != EXR_ERR_SUCCESS || !channels ||
       exr_get_storage(core.context, 0, &storage) != EXR_ERR_SUCCESS ||
