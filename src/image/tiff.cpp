@@ -6,7 +6,6 @@
 #include <cstdarg>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "image/budget.hpp"
 #include "image/decode.hpp"
@@ -31,17 +30,26 @@ toff_t tiff_size(thandle_t h) { return static_cast<MemorySource*>(h)->bytes.size
 int tiff_map(thandle_t, void**, toff_t*) { return 0; }
 void tiff_unmap(thandle_t, void*, toff_t) {}
 
-int tiff_on_error(TIFF*, void* failed, const char*, const char*, va_list) {
-  *static_cast<bool*>(failed) = true;
+struct Reports {
+  bool failed = false;
+  bool decoding = false;  // past the directory: a warning now means damaged pixel data
+};
+
+int tiff_on_error(TIFF*, void* reports, const char*, const char*, va_list) {
+  static_cast<Reports*>(reports)->failed = true;
   return 1;  // handled: nothing reaches stderr
 }
-int tiff_on_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int tiff_on_warning(TIFF*, void* reports, const char*, const char*, va_list) {
+  auto* r = static_cast<Reports*>(reports);
+  if (r->decoding) r->failed = true;
+  return 1;
+}
 
 struct TiffCloser {
   void operator()(TIFF* t) const { TIFFClose(t); }
 };
 
-Decoded<ImageSize> read_directory(TIFF* t, const bool& failed) {
+Decoded<ImageSize> read_directory(TIFF* t, Reports& reports) {
   std::uint32_t w = 0, h = 0;
   std::uint16_t samples = 1, bits = 1;
   TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
@@ -55,13 +63,16 @@ Decoded<ImageSize> read_directory(TIFF* t, const bool& failed) {
   const bool tiled = TIFFIsTiled(t);
   const tmsize_t chunk = tiled ? TIFFTileSize(t) : TIFFStripSize(t);
   const std::uint32_t count = tiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
-  if (chunk <= 0 || static_cast<std::uint64_t>(chunk) > kAllocationLimit || count == 0 || failed)
+  if (chunk <= 0 || static_cast<std::uint64_t>(chunk) > kAllocationLimit || count == 0 ||
+      reports.failed)
     return std::unexpected("TIFF layout error");
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(chunk));
+  auto buffer = scratch_buffer(static_cast<std::size_t>(chunk));
+  if (!buffer) return std::unexpected("out of memory");
+  reports.decoding = true;
   for (std::uint32_t i = 0; i < count; ++i) {
-    const tmsize_t got = tiled ? TIFFReadEncodedTile(t, i, buffer.data(), chunk)
-                               : TIFFReadEncodedStrip(t, i, buffer.data(), chunk);
-    if (got < 0 || failed) return std::unexpected("TIFF decode error");
+    const tmsize_t got = tiled ? TIFFReadEncodedTile(t, i, buffer.get(), chunk)
+                               : TIFFReadEncodedStrip(t, i, buffer.get(), chunk);
+    if (got < 0 || reports.failed) return std::unexpected("TIFF decode error");
   }
   return ImageSize{w, h};
 }
@@ -71,18 +82,18 @@ Decoded<ImageSize> read_directory(TIFF* t, const bool& failed) {
 Decoded<ImageSize> decode_tiff(Bytes bytes) {
   try {
     MemorySource source{bytes};
-    bool failed = false;
+    Reports reports;
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) return std::unexpected("out of memory");
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kAllocationLimit));
-    TIFFOpenOptionsSetErrorHandlerExtR(options, tiff_on_error, &failed);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, tiff_on_warning, nullptr);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, tiff_on_error, &reports);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, tiff_on_warning, &reports);
     std::unique_ptr<TIFF, TiffCloser> t(TIFFClientOpenExt("memory", "rm", &source, tiff_read,
                                                           tiff_write, tiff_seek, tiff_close,
                                                           tiff_size, tiff_map, tiff_unmap, options));
     TIFFOpenOptionsFree(options);
     if (!t) return std::unexpected("TIFF open error");
-    return read_directory(t.get(), failed);
+    return read_directory(t.get(), reports);
   } catch (const std::bad_alloc&) {
     return std::unexpected("out of memory");
   }
