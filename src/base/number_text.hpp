@@ -142,6 +142,11 @@ inline std::string fmt_int(int64_t v) {
   return s;
 }
 
+// A length in millipoints written in points: the exact decimal of millipoints / 1000, with no
+// trailing zeros, no point when whole and no exponent ("595.276", "72", "-0.5"). Within the int32
+// range this is also the shortest text that reads back as the double millipoints / 1000.0.
+void append_points(std::string& out, int64_t millipoints);
+
 // Fixed precision ("{:.N}"): the exact binary value rounded to `precision` decimals, exact ties
 // to the even digit. Non-finite values are written as 0 in the same form.
 std::string fmt_fixed(double v, int precision);

@@ -274,5 +274,30 @@ TEST_P(NumberText, IntegerForms) {
   EXPECT_EQ(s, "n=18446744073709551615");
 }
 
+
+TEST_P(NumberText, PointsFromMillipoints) {
+  const std::pair<int64_t, const char*> cases[] = {
+      {0, "0"}, {72000, "72"}, {595276, "595.276"}, {841890, "841.89"}, {12500, "12.5"},
+      {1, "0.001"}, {-500, "-0.5"}, {-1, "-0.001"}, {1683780, "1683.78"},
+      {std::numeric_limits<int32_t>::min(), "-2147483.648"},
+      {std::numeric_limits<int32_t>::max(), "2147483.647"},
+      {std::numeric_limits<int64_t>::min(), "-9223372036854775.808"},
+  };
+  for (const auto& [m, text] : cases) {
+    std::string s = "x";
+    append_points(s, m);
+    EXPECT_EQ(s, std::string("x") + text) << m;
+  }
+  // Over the int32 range it is the shortest form of the double, spread over every digit count.
+  for (int64_t m = std::numeric_limits<int32_t>::min(); m <= std::numeric_limits<int32_t>::max();
+       m += 7919 * 13) {
+    for (const int64_t v : {m, m / 1000 * 1000, m / 10, m / 100000}) {
+      std::string s;
+      append_points(s, v);
+      ASSERT_EQ(s, fmt_plain(static_cast<double>(v) / 1000.0)) << v;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tolvar::base
