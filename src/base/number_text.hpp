@@ -142,14 +142,16 @@ inline std::string fmt_int(int64_t v) {
   return s;
 }
 
-// A length in millipoints written in points: the exact decimal of millipoints / 1000, with no
-// trailing zeros, no point when whole and no exponent ("595.276", "72", "-0.5"). Within the int32
-// range this is also the shortest text that reads back as the double millipoints / 1000.0.
-void append_points(std::string& out, int64_t millipoints);
-
 // Fixed precision ("{:.N}"): the exact binary value rounded to `precision` decimals, exact ties
 // to the even digit. Non-finite values are written as 0 in the same form.
 std::string fmt_fixed(double v, int precision);
 void append_fixed_precision(std::string& out, double v, int precision);
+
+// Millipoints written in points, exactly as the double v / 1000 would be in the forms above, but
+// from the integer's own digits (writers format millions of these): with three decimals
+// ("72.000", "-0.500"), and in the shortest form ("595.276", "612", "-1.5"). The shortest form
+// also takes sums beyond the int32 range (the height of many pages), written exactly.
+void append_millipoints_fixed3(std::string& out, std::int32_t v);
+void append_millipoints_shortest(std::string& out, std::int64_t v);
 
 }  // namespace tolvar::base

@@ -29,7 +29,7 @@ using model::Color;
 
 constexpr Color kBlack = Color::black();
 
-void put_points(std::string& out, std::int32_t millipoints) { base::append_points(out, millipoints); }
+void put_points(std::string& out, std::int32_t millipoints) { base::append_millipoints_shortest(out, millipoints); }
 
 // ` name="value"` with a length in points.
 void put_attr(std::string& out, std::string_view name_eq_quote, std::int32_t millipoints) {
