@@ -13,6 +13,7 @@
 namespace tolvar::python {
 namespace {
 
+using pipeline::convert_fo_to_pdf;
 using pipeline::convert_fo_to_svg;
 using pipeline::convert_fo_to_text;
 using pipeline::count_fo_nodes;
@@ -34,11 +35,6 @@ PyInterpreterState* g_interpreter = nullptr;
 constexpr std::array<const char*, 0> kNoParams{};
 constexpr std::array<const char*, 1> kFoXml{"fo_xml"};
 constexpr std::array<const char*, 2> kPaths{"input_path", "output_path"};
-
-PyObject* not_built() {
-  PyErr_SetString(PyExc_NotImplementedError, "not built yet");
-  return nullptr;
-}
 
 PyObject* version_object() {
   return PyUnicode_FromStringAndSize(kVersionText.data(),
@@ -119,11 +115,19 @@ PyObject* file_result(const std::expected<void, pipeline::FileConversionError>& 
   return nullptr;
 }
 
+PyObject* bytes_result(const Result<std::string>& r) {
+  if (!r) {
+    to_py_error(r.error());
+    return nullptr;
+  }
+  return PyBytes_FromStringAndSize(r->data(), static_cast<Py_ssize_t>(r->size()));
+}
+
 // ---- methods --------------------------------------------------------------------------------
 
 PyObject* m_convert_to_pdf(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kw) {
   return run("TolvarConverter.convert_to_pdf()", true, kFoXml, args, nargsf, kw,
-             [](const auto&) { return not_built(); });
+             [](const auto& text) { return bytes_result(convert_fo_to_pdf(text[0])); });
 }
 
 PyObject* m_convert_to_svg(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kw) {
@@ -157,7 +161,7 @@ PyObject* m_version(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObjec
 
 PyObject* f_convert_to_pdf(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kw) {
   return run("convert_to_pdf()", false, kFoXml, args, nargsf, kw,
-             [](const auto&) { return not_built(); });
+             [](const auto& text) { return bytes_result(convert_fo_to_pdf(text[0])); });
 }
 
 PyObject* f_convert_to_svg(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kw) {
