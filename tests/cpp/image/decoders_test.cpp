@@ -51,6 +51,8 @@ const Case kCases[] = {
     {"exr-b44.exr", decode_exr, {12, 8}, false},  // fixed-size blocks: any bytes decode
     {"exr-dwaa.exr", decode_exr, {12, 8}, false},
     {"exr-tiled.exr", decode_exr, {12, 8}, true},
+    {"exr-tall.exr", decode_exr, {3, 150}, true},  // several bands of rows
+    {"exr-yc.exr", decode_exr, {8, 6}, true},      // chroma sampled every second row
 };
 
 TEST(LibraryDecoders, RealFilesGiveTheirSize) {
@@ -149,6 +151,7 @@ TEST(LibraryDecoders, HugeDeclaredSizesFailAtOnce) {
       {decode_gif, &gif}, {decode_webp, &webp}, {decode_webp, &lossy}, {decode_tiff, &tiff},
       {decode_exr, &exr}};
   for (const auto& [decode, bytes] : huge) {
+    SCOPED_TRACE(&decode - &huge[0].first);
     test::expect_bounded([&] {
       auto size = decode(*bytes);
       ASSERT_FALSE(size);
