@@ -42,10 +42,17 @@ struct FdGuard {
   }
 };
 
+// Opened without waiting for the other end of a FIFO (a FIFO with no writer reads as empty, one
+// with no reader fails with ENXIO): the interpreter lock is held throughout, so a Python thread
+// could never come to open the other end. Reads and writes block as usual afterwards.
 int open_retrying(const std::string& path, int flags, mode_t mode = 0) {
   int fd;
-  do fd = ::open(path.c_str(), flags, mode);
+  do fd = ::open(path.c_str(), flags | O_NONBLOCK, mode);
   while (fd < 0 && errno == EINTR);
+  if (fd >= 0) {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status != -1) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  }
   return fd;
 }
 

@@ -1,31 +1,84 @@
 """Real documents written by others: each one converts or is refused with a message, and
-nothing crashes or hangs. The corpus sits beside the repository when it is there."""
+nothing crashes or hangs. The corpus sits beside the repository when it is there (or where
+TOLVAR_CORPUS names it)."""
 import glob
 import os
+import time
 
 import pytest
 
 import tolvar
 
-ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "..", "shared", "corpus")
-DOCUMENTS = sorted(glob.glob(os.path.join(ROOT, "docbook-generated", "*.fo")))
+ROOT = os.environ.get("TOLVAR_CORPUS") or os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared", "corpus")
+SANITIZED = "asan" in os.environ.get("LD_PRELOAD", "")
+# Under the sanitizers every document costs many times as much: a fixed sample keeps the run
+# within CI's time there, while the normal build goes through all of them.
+SAMPLE_STEP = 5 if SANITIZED else 1
+
+# Refusals that a document validate accepts may still meet: an external graphic that is there
+# but cannot be embedded.
+IMAGE_ERRORS = ("Unknown image format", "PNG ", "Failed to read JPEG info",
+                "JPEG decoder info not available", "Indexed PNG images are not supported",
+                "Only 8-bit PNG images are supported", "Unexpected PNG data size", "Compression")
+
+
+def _fo_root_documents(pattern):
+    found = []
+    for path in sorted(glob.glob(os.path.join(ROOT, pattern), recursive=True)):
+        with open(path, "rb") as f:
+            if b"<fo:root" in f.read():
+                found.append(path)
+    return found
+
+
+def _documents():
+    documents = []
+    for pattern in ("docbook-generated/*.fo", "fop/**/*.fo", "fop-extracted/**/*.fo",
+                    "xmlroff/**/*.fo"):
+        documents += _fo_root_documents(pattern)
+    return documents
+
+
+DOCUMENTS = _documents() if os.path.isdir(ROOT) else []
 
 
 @pytest.mark.skipif(not DOCUMENTS, reason="no document corpus beside the repository")
 def test_corpus_documents_convert_or_fail_cleanly():
+    # The corpus holds well over a thousand documents; a small count means it was not found whole.
+    assert len(DOCUMENTS) > 1000
     converter = tolvar.TolvarConverter()
-    refused = {}
-    for path in DOCUMENTS:
+    methods = (converter.convert_to_text, converter.convert_to_pdf, converter.convert_to_svg)
+    refused, image_refusals = {}, {}
+    started = time.monotonic()
+    here = os.getcwd()
+    for path in DOCUMENTS[::SAMPLE_STEP]:
+        # Broken encodings (a Windows-1252 file that claims UTF-8) still go in, as replacements.
         with open(path, encoding="utf-8", errors="replace") as f:
             document = f.read()
-        ok, nodes, error = converter.validate(document)
+        ok, _, error = converter.validate(document)
+        # External graphics are found relative to the working directory.
+        os.chdir(os.path.dirname(path))
         try:
-            text = converter.convert_to_text(document)
-        except RuntimeError as e:
-            # A conversion fails exactly when reading fails, and with the same text.
-            assert not ok and str(e) == error, path
-            refused[os.path.basename(path)] = error
-            continue
-        assert ok and nodes > 0 and isinstance(text, str), path
+            for convert in methods:
+                try:
+                    out = convert(document)
+                except RuntimeError as e:
+                    if ok:
+                        assert str(e).startswith(IMAGE_ERRORS), (path, convert.__name__, str(e))
+                        image_refusals[path] = str(e)
+                    else:
+                        # A document that does not read fails every conversion with that text.
+                        assert str(e) == error, (path, convert.__name__, str(e), error)
+                    continue
+                assert ok, (path, convert.__name__, error)
+                assert isinstance(out, bytes if convert.__name__ == "convert_to_pdf" else str)
+        finally:
+            os.chdir(here)
+        if not ok:
+            refused[os.path.relpath(path, ROOT)] = error
+    elapsed = time.monotonic() - started
+    print(f"corpus: {len(DOCUMENTS[::SAMPLE_STEP])} documents in {elapsed:.1f} s, "
+          f"{len(refused)} refused by the reader, {len(image_refusals)} with unusable images")
     # Most real documents are well within what the reader accepts.
-    assert len(refused) < len(DOCUMENTS) // 2, refused
+    assert len(refused) < len(DOCUMENTS[::SAMPLE_STEP]) // 2, refused
