@@ -1,54 +1,16 @@
 #include "render/pdf/name_table.hpp"
 
+#include "font_builder.hpp"
+
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace tolvar::render::pdf {
 namespace {
 
-struct Record {
-    std::uint16_t platform, encoding, name_id;
-    std::string text;  // raw bytes as stored
-    // When set, the record's offset and length as written, instead of the text's own.
-    std::optional<std::pair<std::uint16_t, std::uint16_t>> forced = std::nullopt;
-};
-
-void put16(std::string& s, std::uint32_t v) {
-    s += static_cast<char>((v >> 8) & 0xFF);
-    s += static_cast<char>(v & 0xFF);
-}
-
-std::string utf16be(std::u16string_view s) {
-    std::string out;
-    for (char16_t c : s) put16(out, c);
-    return out;
-}
-
-// A raw `name` table of format 0 holding `records` in the given order.
-std::string name_table(const std::vector<Record>& records) {
-    std::string t, storage;
-    put16(t, 0);
-    put16(t, static_cast<std::uint32_t>(records.size()));
-    put16(t, static_cast<std::uint32_t>(6 + 12 * records.size()));
-    for (const Record& r : records) {
-        put16(t, r.platform);
-        put16(t, r.encoding);
-        put16(t, 0x409);
-        put16(t, r.name_id);
-        if (r.forced) {
-            put16(t, r.forced->second);
-            put16(t, r.forced->first);
-        } else {
-            put16(t, static_cast<std::uint32_t>(r.text.size()));
-            put16(t, static_cast<std::uint32_t>(storage.size()));
-        }
-        storage += r.text;
-    }
-    return t + storage;
-}
+using test_fonts::name_table;
+using test_fonts::utf16be;
 
 TEST(NameTable, PostScriptNameFromTheFirstRecordWithNameIdSix) {
     const std::string bold = utf16be(u"MySans-Bold");
