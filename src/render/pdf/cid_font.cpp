@@ -11,7 +11,6 @@
 namespace tolvar::render::pdf {
 namespace {
 
-using base::append_int;
 using base::append_uint;
 
 constexpr char32_t kMaxScalar = 0x10FFFF;
@@ -102,43 +101,6 @@ std::string cid_to_gid_bytes(const std::set<char32_t>& used, const CidFont& plan
     return map;
 }
 
-void append_ref(std::string& out, std::uint64_t object) {
-    append_uint(out, object);
-    out += " 0 R";
-}
-
-// A literal string, or the encrypted bytes in hexadecimal form.
-void append_string(std::string& out, std::string_view text, const ObjectCipher* cipher,
-                   std::uint64_t object, std::uint32_t index) {
-    if (cipher == nullptr) {
-        out += '(';
-        out += escape_pdf_string(text);
-        out += ')';
-        return;
-    }
-    out += '<';
-    append_hex_upper(out, cipher->encrypt_string(object, index, text));
-    out += '>';
-}
-
-// "<<\n/Length {}\n" + extra + ">>\nstream\n" + data + "\nendstream\nendobj\n".
-std::string stream_object(std::string_view data, std::string_view extra,
-                          const ObjectCipher* cipher, std::uint64_t object) {
-    std::string encrypted;
-    if (cipher != nullptr) {
-        encrypted = cipher->encrypt_stream(object, data);
-        data = encrypted;
-    }
-    std::string out = "<<\n/Length ";
-    append_uint(out, data.size());
-    out += '\n';
-    out += extra;
-    out += ">>\nstream\n";
-    out += data;
-    out += "\nendstream\nendobj\n";
-    return out;
-}
-
 }  // namespace
 
 std::int64_t glyph_space(std::int64_t value, std::uint16_t units_per_em) {
@@ -146,8 +108,8 @@ std::int64_t glyph_space(std::int64_t value, std::uint16_t units_per_em) {
     return base::round_sat_i64(static_cast<double>(value) * 1000.0 / units_per_em);
 }
 
-model::Result<std::vector<EmbeddedFontPlan>> plan_embedded_fonts(const PdfDocument& doc,
-                                                                 std::uint64_t first_object) {
+model::Result<std::vector<EmbeddedFontPlan>> make_font_plans(const PdfDocument& doc,
+                                                             std::uint64_t first_object) {
     std::vector<EmbeddedFontPlan> plans;
     plans.reserve(doc.fonts.size());
     for (std::size_t i = 0; i < doc.fonts.size(); ++i) {
@@ -199,83 +161,103 @@ std::string to_unicode_cmap(const CidFont& font) {
     return out;
 }
 
-std::string embedded_font_object(const EmbeddedFontPlan& plan, std::size_t which,
-                                 const ObjectCipher* cipher) {
+void write_embedded_font_object(ObjectWriter& w, const EmbeddedFontPlan& plan, std::size_t which) {
     const CidFont& f = plan.font;
     const std::uint16_t upm = f.units_per_em;
-    const std::string name = escape_pdf_name(f.name);
-    std::string out;
+    w.begin_object(plan.objects[which]);
     switch (which) {
     case 0:
-        out = "<<\n/Type /FontDescriptor\n/FontName /" + name + "\n/Flags ";
-        append_uint(out, f.flags);
-        out += "\n/FontBBox [";
+        w.append("<<\n/Type /FontDescriptor\n/FontName /");
+        w.append(escape_pdf_name(f.name));
+        w.append("\n/Flags ");
+        w.append_uint(f.flags);
+        w.append("\n/FontBBox [");
         for (std::size_t j = 0; j < f.bbox.size(); ++j) {
-            if (j != 0) out += ' ';
-            append_int(out, glyph_space(f.bbox[j], upm));
+            if (j != 0) w.append(" ");
+            w.append_int(glyph_space(f.bbox[j], upm));
         }
-        out += "]\n/ItalicAngle ";
-        append_int(out, f.italic_angle);
-        out += "\n/Ascent ";
-        append_int(out, glyph_space(f.ascent, upm));
-        out += "\n/Descent ";
-        append_int(out, glyph_space(f.descent, upm));
-        out += "\n/CapHeight ";
-        append_int(out, glyph_space(f.cap_height, upm));
-        out += "\n/StemV ";
-        append_uint(out, f.stem_v);
-        out += "\n/FontFile2 ";
-        append_ref(out, plan.objects[1]);
-        out += "\n>>\nendobj\n";
-        return out;
+        w.append("]\n/ItalicAngle ");
+        w.append_int(f.italic_angle);
+        w.append("\n/Ascent ");
+        w.append_int(glyph_space(f.ascent, upm));
+        w.append("\n/Descent ");
+        w.append_int(glyph_space(f.descent, upm));
+        w.append("\n/CapHeight ");
+        w.append_int(glyph_space(f.cap_height, upm));
+        w.append("\n/StemV ");
+        w.append_uint(f.stem_v);
+        w.append("\n/FontFile2 ");
+        w.append_ref(plan.objects[1]);
+        w.append("\n>>\n");
+        break;
     case 1: {
         // /Length1 is the length of the font program itself, before any encryption.
-        std::string extra = "/Length1 ";
-        append_uint(extra, f.data.size());
-        extra += '\n';
-        return stream_object(f.data, extra, cipher, plan.objects[1]);
+        std::string length1 = "/Length1 ";
+        append_uint(length1, f.data.size());
+        length1 += '\n';
+        w.append("<<\n");
+        w.append_stream(f.data, length1);
+        break;
     }
     case 2:
-        out = "<<\n/Type /Font\n/Subtype /CIDFontType2\n/BaseFont /" + name +
-              "\n/CIDSystemInfo <<\n/Registry ";
-        append_string(out, "Adobe", cipher, plan.objects[2], 1);
-        out += "\n/Ordering ";
-        append_string(out, "Identity", cipher, plan.objects[2], 2);
-        out += "\n/Supplement 0\n>>\n/FontDescriptor ";
-        append_ref(out, plan.objects[0]);
-        out += "\n/DW ";
-        append_int(out, glyph_space(upm / 2, upm));
-        out += '\n';
+        w.append("<<\n/Type /Font\n/Subtype /CIDFontType2\n/BaseFont /");
+        w.append(escape_pdf_name(f.name));
+        w.append("\n/CIDSystemInfo <<\n/Registry ");
+        w.append_string("Adobe");
+        w.append("\n/Ordering ");
+        w.append_string("Identity");
+        w.append("\n/Supplement 0\n>>\n/FontDescriptor ");
+        w.append_ref(plan.objects[0]);
+        w.append("\n/DW ");
+        w.append_int(glyph_space(upm / 2, upm));
+        w.append("\n");
         if (!f.widths.empty()) {
-            out += "/W [";
-            append_uint(out, f.first_char);
-            out += " [";
+            w.append("/W [");
+            w.append_uint(f.first_char);
+            w.append(" [");
             for (std::size_t j = 0; j < f.widths.size(); ++j) {
-                if (j != 0) out += ' ';
-                append_int(out, glyph_space(f.widths[j], upm));
+                if (j != 0) w.append(" ");
+                w.append_int(glyph_space(f.widths[j], upm));
             }
-            out += "]]\n";
-            out += kNineSpaces;
+            w.append("]]\n");
+            w.append(kNineSpaces);
         }
-        out += "/CIDToGIDMap ";
-        append_ref(out, plan.objects[5]);
-        out += "\n>>\nendobj\n";
-        return out;
+        w.append("/CIDToGIDMap ");
+        w.append_ref(plan.objects[5]);
+        w.append("\n>>\n");
+        break;
     case 3:
-        out = "<<\n/Type /Font\n/Subtype /Type0\n/BaseFont /" + name +
-              "\n/Encoding /Identity-H\n/DescendantFonts [";
-        append_ref(out, plan.objects[2]);
-        out += "]\n/ToUnicode ";
-        append_ref(out, plan.objects[4]);
-        out += '\n';
-        out += kNineSpaces;
-        out += ">>\nendobj\n";
-        return out;
+        w.append("<<\n/Type /Font\n/Subtype /Type0\n/BaseFont /");
+        w.append(escape_pdf_name(f.name));
+        w.append("\n/Encoding /Identity-H\n/DescendantFonts [");
+        w.append_ref(plan.objects[2]);
+        w.append("]\n/ToUnicode ");
+        w.append_ref(plan.objects[4]);
+        w.append("\n");
+        w.append(kNineSpaces);
+        w.append(">>\n");
+        break;
     case 4:
-        return stream_object(to_unicode_cmap(f), "", cipher, plan.objects[4]);
+        w.append("<<\n");
+        w.append_stream(to_unicode_cmap(f));
+        break;
     default:
-        return stream_object(plan.cid_to_gid, "", cipher, plan.objects[5]);
+        w.append("<<\n");
+        w.append_stream(plan.cid_to_gid);
+        break;
     }
+    w.end_object();
+}
+
+model::Result<FontObjectsWriter> plan_embedded_fonts(const PdfDocument& doc,
+                                                     const ObjectNumbers& numbers) {
+    auto plans = make_font_plans(doc, numbers.first_font);
+    if (!plans) return model::fail(std::move(plans.error()));
+    return FontObjectsWriter([plans = std::move(*plans)](ObjectWriter& w) {
+        for (const EmbeddedFontPlan& plan : plans)
+            for (std::size_t which = 0; which < kObjectsPerFont; ++which)
+                write_embedded_font_object(w, plan, which);
+    });
 }
 
 }  // namespace tolvar::render::pdf

@@ -13,7 +13,7 @@
 
 #include "model/error.hpp"
 #include "render/pdf/document.hpp"
-#include "render/pdf/security.hpp"
+#include "render/pdf/object_writers.hpp"
 
 namespace tolvar::render::pdf {
 
@@ -31,9 +31,10 @@ inline constexpr std::size_t kType0Object = 3;
 
 // Plans every font of `doc` in order, numbering font i's block from first_object + 6i. A font
 // with used characters has its file parsed; a file that does not parse fails with the `Generic`
-// error "Failed to parse TTF for subsetting: {}" (the parser's text).
-model::Result<std::vector<EmbeddedFontPlan>> plan_embedded_fonts(const PdfDocument& doc,
-                                                                 std::uint64_t first_object);
+// error "Failed to parse TTF for subsetting: {}" (the parser's text). The file writer's
+// `plan_embedded_fonts` (object_writers.hpp) runs this and writes the plans.
+model::Result<std::vector<EmbeddedFontPlan>> make_font_plans(const PdfDocument& doc,
+                                                             std::uint64_t first_object);
 
 // A value held in font units as written in glyph space (thousandths of an em), rounded half away
 // from zero. A record with 0 units per em writes its values unscaled.
@@ -42,10 +43,8 @@ std::int64_t glyph_space(std::int64_t value, std::uint16_t units_per_em);
 // The ToUnicode map's text for a planned font record.
 std::string to_unicode_cmap(const CidFont& font);
 
-// The object of index `which` (0 to 5) of a planned font, without its "{n} 0 obj\n" header line
-// and ending with "endobj\n". With a cipher, the streams and strings are encrypted with the
-// object's key and strings are written in hexadecimal form.
-std::string embedded_font_object(const EmbeddedFontPlan& plan, std::size_t which,
-                                 const ObjectCipher* cipher);
+// The object of index `which` (0 to 5) of a planned font, from its header line to "endobj\n";
+// its strings and streams go through the writer's encryption.
+void write_embedded_font_object(ObjectWriter& w, const EmbeddedFontPlan& plan, std::size_t which);
 
 }  // namespace tolvar::render::pdf

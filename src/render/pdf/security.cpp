@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+
+#include "render/pdf/object_writers.hpp"
+#include "render/pdf/strings.hpp"
 
 namespace tolvar::render::pdf {
 namespace {
@@ -81,10 +85,10 @@ std::string rc4_object_key(std::string_view file_key, std::uint32_t object) {
 }
 
 std::array<std::uint8_t, 16> aes256_object_iv(std::string_view file_key, std::uint32_t object,
-                                              std::uint32_t string_index) {
+                                              std::uint32_t index) {
     std::string seed(file_key.substr(0, kAesKeySize));
     append_le(seed, object, 4);
-    if (string_index != 0) append_le(seed, string_index, 4);
+    if (index != 0) append_le(seed, index, 4);
     const auto digest = sha256(seed);
     std::array<std::uint8_t, 16> iv;
     std::copy_n(digest.begin(), iv.size(), iv.begin());
@@ -98,22 +102,82 @@ model::Result<ObjectCipher> ObjectCipher::make(CipherKind kind, std::string file
     return ObjectCipher(kind, std::move(file_key));
 }
 
-std::string ObjectCipher::encrypt(std::uint32_t object, std::uint32_t string_index,
+std::string ObjectCipher::encrypt(std::uint64_t object, std::uint32_t index,
                                   std::string_view data) const {
-    if (kind_ == CipherKind::Rc4) return rc4(rc4_object_key(key_, object), data);
-    const auto iv = aes256_object_iv(key_, object, string_index);
+    // Object numbers enter the keys as unsigned 32-bit values.
+    const auto n = static_cast<std::uint32_t>(object);
+    if (kind_ == CipherKind::Rc4) return rc4(rc4_object_key(key_, n), data);
+    const auto iv = aes256_object_iv(key_, n, index);
     std::string out(reinterpret_cast<const char*>(iv.data()), iv.size());
     out += aes256_cbc_encrypt(key_, iv, data);
     return out;
 }
 
-std::string ObjectCipher::encrypt_stream(std::uint64_t object, std::string_view data) const {
-    return encrypt(static_cast<std::uint32_t>(object), 0, data);
+model::Result<Encryptor> make_encryptor(const SecurityHandler& handler) {
+    auto cipher = ObjectCipher::make(handler.aes256 ? CipherKind::Aes256 : CipherKind::Rc4,
+                                     handler.encryption_key);
+    if (!cipher) return model::fail(std::move(cipher.error()));
+    // Objects are written one after the other, so counting the items of the current object is
+    // enough to give each item of an object its own index.
+    struct Count {
+        std::uint64_t object = 0;
+        std::uint32_t items = 0;
+    };
+    auto count = std::make_shared<Count>();
+    return Encryptor([cipher = std::move(*cipher), count](std::uint64_t object,
+                                                          std::string_view plain) {
+        if (count->object != object) *count = Count{object, 0};
+        return cipher.encrypt(object, count->items++, plain);
+    });
 }
 
-std::string ObjectCipher::encrypt_string(std::uint64_t object, std::uint32_t string_index,
-                                         std::string_view data) const {
-    return encrypt(static_cast<std::uint32_t>(object), string_index, data);
+namespace {
+
+void append_hex_line(ObjectWriter& w, std::string_view key, std::string_view bytes) {
+    w.append(key);
+    w.append(" <");
+    append_hex_upper(w.out, bytes);
+    w.append(">\n");
+}
+
+}  // namespace
+
+void write_encryption_dictionary(ObjectWriter& w, std::uint64_t n, const SecurityHandler& h) {
+    w.begin_object(n);
+    w.append("<<\n/Filter /Standard\n");
+    if (h.aes256) {
+        w.append("/V 5\n/R 6\n/Length 256\n");
+    } else {
+        w.append("/V ");
+        w.append_uint(h.v);
+        w.append("\n/R ");
+        w.append_uint(h.r);
+        w.append("\n/Length ");
+        w.append_uint(h.length);
+        w.append("\n");
+    }
+    w.append("/P ");
+    w.append_int(h.p);
+    w.append("\n");
+    append_hex_line(w, "/O", h.o);
+    append_hex_line(w, "/U", h.u);
+    if (h.aes256) {
+        if (h.oe) append_hex_line(w, "/OE", *h.oe);
+        if (h.ue) append_hex_line(w, "/UE", *h.ue);
+        if (h.perms) append_hex_line(w, "/Perms", *h.perms);
+        w.append(
+            "/CF <<\n"
+            "  /StdCF <<\n"
+            "    /AuthEvent /DocOpen\n"
+            "    /CFM /AESV3\n"
+            "    /Length 32\n"
+            "  >>\n"
+            ">>\n"
+            "/StmF /StdCF\n"
+            "/StrF /StdCF\n");
+    }
+    w.append(">>\n");
+    w.end_object();
 }
 
 }  // namespace tolvar::render::pdf

@@ -32,12 +32,13 @@ std::string aes256_cbc_encrypt(std::string_view key, const std::array<std::uint8
 // zero bytes.
 std::string rc4_object_key(std::string_view file_key, std::uint32_t object);
 
-// The IV of an AES-256 object: the first 16 bytes of SHA-256 over the first 32 key bytes, the
-// object number as four bytes (least significant first) and, for the i-th string of the object
-// (i from 1), i as four more bytes; streams pass i = 0 and add nothing. Deterministic, so that
-// serialising a document twice gives the same bytes.
+// The IV of the `index`-th encrypted string or stream of an AES-256 object (from 0, in write
+// order): the first 16 bytes of SHA-256 over the first 32 key bytes, the object number as four
+// bytes (least significant first) and, for an index above 0, the index as four more bytes. A
+// stream is its object's only encrypted item, so streams take index 0. Deterministic, so that
+// serialising a document twice gives the same bytes, while no two items share an IV.
 std::array<std::uint8_t, 16> aes256_object_iv(std::string_view file_key, std::uint32_t object,
-                                              std::uint32_t string_index);
+                                              std::uint32_t index);
 
 enum class CipherKind : std::uint8_t { Rc4, Aes256 };
 
@@ -48,24 +49,21 @@ public:
     // for an AES-256 key shorter than 32 bytes.
     static model::Result<ObjectCipher> make(CipherKind kind, std::string file_key);
 
-    // A stream of object `object`: RC4 keeps the length; AES-256 gives the IV followed by the
-    // ciphertext (16 + the padded length bytes).
-    std::string encrypt_stream(std::uint64_t object, std::string_view data) const;
-
-    // The `string_index`-th string (from 1, in write order) of object `object`. RC4 starts a
-    // fresh keystream for every string; AES-256 gives each string of an object its own IV.
-    std::string encrypt_string(std::uint64_t object, std::uint32_t string_index,
-                               std::string_view data) const;
+    // The `index`-th encrypted item (from 0, in write order) of object `object`. RC4 starts a
+    // fresh keystream with the object's key and keeps the length; AES-256 gives the item's IV
+    // followed by the ciphertext (16 + the padded length bytes).
+    std::string encrypt(std::uint64_t object, std::uint32_t index, std::string_view data) const;
 
 private:
     ObjectCipher(CipherKind kind, std::string file_key)
         : kind_(kind), key_(std::move(file_key)) {}
 
-    std::string encrypt(std::uint32_t object, std::uint32_t string_index,
-                        std::string_view data) const;
-
     CipherKind kind_;
     std::string key_;
 };
+
+// The file writer's side, `make_encryptor` and `write_encryption_dictionary`, is declared in
+// object_writers.hpp: its encryptor counts the items of each object in write order and hands
+// them to ObjectCipher::encrypt.
 
 }  // namespace tolvar::render::pdf

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "font_builder.hpp"
+#include "render/pdf/security.hpp"
 #include "render/pdf/strings.hpp"
 #include "render/pdf/truetype.hpp"
 
@@ -25,10 +26,22 @@ PdfDocument one_font(const FontSpec& spec, std::set<char32_t> used) {
 }
 
 EmbeddedFontPlan plan_one(const PdfDocument& doc, std::uint64_t first = 10) {
-    auto plans = plan_embedded_fonts(doc, first);
+    auto plans = make_font_plans(doc, first);
     EXPECT_TRUE(plans.has_value());
     EXPECT_EQ(plans.value_or(std::vector<EmbeddedFontPlan>{}).size(), 1u);
     return plans ? plans->front() : EmbeddedFontPlan{};
+}
+
+// Object `which` of the plan as written, without its header line.
+std::string embedded_font_object(const EmbeddedFontPlan& plan, std::size_t which,
+                                 const Encryptor* encrypt) {
+    ObjectWriter w(100);
+    if (encrypt != nullptr) w.encrypt = *encrypt;
+    write_embedded_font_object(w, plan, which);
+    const std::string header = std::to_string(plan.objects[which]) + " 0 obj\n";
+    EXPECT_EQ(w.out.substr(0, header.size()), header);
+    EXPECT_EQ(w.positions[plan.objects[which]], 0u);
+    return w.out.substr(header.size());
 }
 
 std::string stream_data(const std::string& object) {
@@ -188,34 +201,40 @@ TEST(CidFonts, FontsThatDoNotParseFailPlanning) {
     doc.fonts.push_back(doc.fonts[0]);
     doc.fonts[1].data = "junk";
     doc.used_chars.push_back({U'A'});
-    auto plans = plan_embedded_fonts(doc, 4);
+    auto plans = make_font_plans(doc, 4);
     ASSERT_FALSE(plans.has_value());
     EXPECT_EQ(plans.error().to_string(), "Failed to parse TTF for subsetting: unknown file format");
     EXPECT_TRUE(plans.error().is<model::TolvarError::Generic>());
     doc.fonts[1].data = doc.fonts[0].data.substr(0, 100);
-    EXPECT_FALSE(plan_embedded_fonts(doc, 4).has_value());
+    EXPECT_FALSE(make_font_plans(doc, 4).has_value());
 }
 
 TEST(CidFonts, EncryptedStringsAndStreams) {
     const PdfDocument doc = one_font(FontSpec{}, {U'A', U'C'});
     const EmbeddedFontPlan plan = plan_one(doc);
-    auto cipher = ObjectCipher::make(CipherKind::Aes256, std::string(32, 'k'));
+    SecurityHandler handler;
+    handler.aes256 = true;
+    handler.encryption_key = std::string(32, 'k');
+    auto encryptor = make_encryptor(handler);
+    ASSERT_TRUE(encryptor.has_value());
+    auto cipher = ObjectCipher::make(CipherKind::Aes256, handler.encryption_key);
     ASSERT_TRUE(cipher.has_value());
-    const std::string cid = embedded_font_object(plan, 2, &*cipher);
-    EXPECT_NE(cid.find("/Registry <" + hex_upper(cipher->encrypt_string(12, 1, "Adobe")) +
-                       ">\n/Ordering <" +
-                       hex_upper(cipher->encrypt_string(12, 2, "Identity")) + ">\n"),
+    // The two strings of the CID font are its items 0 and 1.
+    const std::string cid = embedded_font_object(plan, 2, &*encryptor);
+    EXPECT_NE(cid.find("/Registry <" + hex_upper(cipher->encrypt(12, 0, "Adobe")) +
+                       ">\n/Ordering <" + hex_upper(cipher->encrypt(12, 1, "Identity")) +
+                       ">\n"),
               std::string::npos);
     const std::string data = doc.fonts[0].data;
-    const std::string enc = cipher->encrypt_stream(11, data);
-    EXPECT_EQ(embedded_font_object(plan, 1, &*cipher),
+    const std::string enc = cipher->encrypt(11, 0, data);
+    EXPECT_EQ(embedded_font_object(plan, 1, &*encryptor),
               "<<\n/Length " + std::to_string(enc.size()) + "\n/Length1 " +
                   std::to_string(data.size()) + "\n>>\nstream\n" + enc +
                   "\nendstream\nendobj\n");
-    EXPECT_EQ(stream_data(embedded_font_object(plan, 5, &*cipher)),
-              cipher->encrypt_stream(15, plan.cid_to_gid));
-    EXPECT_EQ(stream_data(embedded_font_object(plan, 4, &*cipher)),
-              cipher->encrypt_stream(14, to_unicode_cmap(plan.font)));
+    EXPECT_EQ(stream_data(embedded_font_object(plan, 5, &*encryptor)),
+              cipher->encrypt(15, 0, plan.cid_to_gid));
+    EXPECT_EQ(stream_data(embedded_font_object(plan, 4, &*encryptor)),
+              cipher->encrypt(14, 0, to_unicode_cmap(plan.font)));
 }
 
 }  // namespace

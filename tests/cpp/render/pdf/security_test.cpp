@@ -76,19 +76,19 @@ TEST(Crypto, PerObjectOutputMatchesAnIndependentImplementation) {
     key += "XYZ";  // only the first 32 bytes count
     auto aes = ObjectCipher::make(CipherKind::Aes256, key);
     ASSERT_TRUE(aes.has_value());
-    EXPECT_EQ(hex(aes->encrypt_stream(7, "BT /F1 12 Tf ET")),
+    EXPECT_EQ(hex(aes->encrypt(7, 0, "BT /F1 12 Tf ET")),
               "bf1c5b99265539a4a5d67bf181d3306633a2b8ca5793c391789999b65f0565a8");
-    EXPECT_EQ(hex(aes->encrypt_string(7, 2, "Adobe")),
+    EXPECT_EQ(hex(aes->encrypt(7, 2, "Adobe")),
               "b9d4208545f45dde7474df2c5cc72236ae86733d1942d0db18f15cf2012f2c79");
 
     EXPECT_EQ(hex(rc4_object_key(unhex("0102030405"), 0x123456)), "bc49c0055e927da775a4");
     auto arc = ObjectCipher::make(CipherKind::Rc4, unhex("0102030405"));
     ASSERT_TRUE(arc.has_value());
-    EXPECT_EQ(hex(arc->encrypt_stream(0x123456, "BT /F1 12 Tf ET")),
+    EXPECT_EQ(hex(arc->encrypt(0x123456, 0, "BT /F1 12 Tf ET")),
               "7db0d43848097b4c50a1bebb14c9d3");
     // A fresh keystream per string: every string of an object encrypts alike.
-    EXPECT_EQ(arc->encrypt_string(0x123456, 1, "BT /F1 12 Tf ET"),
-              arc->encrypt_stream(0x123456, "BT /F1 12 Tf ET"));
+    EXPECT_EQ(arc->encrypt(0x123456, 1, "BT /F1 12 Tf ET"),
+              arc->encrypt(0x123456, 0, "BT /F1 12 Tf ET"));
 }
 
 TEST(Crypto, Aes256StreamSizesAndPadding) {
@@ -98,7 +98,7 @@ TEST(Crypto, Aes256StreamSizesAndPadding) {
     struct Case { std::size_t in, out, pad; };
     for (const Case c : {Case{0, 32, 16}, Case{20, 48, 12}, Case{32, 64, 16}, Case{1, 32, 15}}) {
         const std::string data(c.in, 'd');
-        const std::string enc = cipher->encrypt_stream(9, data);
+        const std::string enc = cipher->encrypt(9, 0, data);
         ASSERT_EQ(enc.size(), c.out) << c.in;
         EXPECT_EQ(hex(enc.substr(0, 16)), hex(aes256_object_iv(key, 9, 0)));
         const std::string plain = aes_decrypt_raw(key, enc);
@@ -107,10 +107,10 @@ TEST(Crypto, Aes256StreamSizesAndPadding) {
     }
     // Objects and the strings of one object have their own IVs; the same input gives the same
     // bytes every time.
-    EXPECT_NE(cipher->encrypt_stream(9, "x"), cipher->encrypt_stream(10, "x"));
-    EXPECT_NE(cipher->encrypt_string(9, 1, "x"), cipher->encrypt_string(9, 2, "x"));
-    EXPECT_NE(cipher->encrypt_string(9, 1, "x"), cipher->encrypt_stream(9, "x"));
-    EXPECT_EQ(cipher->encrypt_stream(9, "x"), cipher->encrypt_stream(9, "x"));
+    EXPECT_NE(cipher->encrypt(9, 0, "x"), cipher->encrypt(10, 0, "x"));
+    EXPECT_NE(cipher->encrypt(9, 1, "x"), cipher->encrypt(9, 2, "x"));
+    EXPECT_NE(cipher->encrypt(9, 1, "x"), cipher->encrypt(9, 0, "x"));
+    EXPECT_EQ(cipher->encrypt(9, 0, "x"), cipher->encrypt(9, 0, "x"));
 }
 
 TEST(Crypto, Rc4KeyLengthsAndShortAesKeys) {
@@ -120,7 +120,7 @@ TEST(Crypto, Rc4KeyLengthsAndShortAesKeys) {
     }
     auto rc4_cipher = ObjectCipher::make(CipherKind::Rc4, std::string(5, 'k'));
     ASSERT_TRUE(rc4_cipher.has_value());
-    EXPECT_EQ(rc4_cipher->encrypt_stream(4, "hello").size(), 5u);
+    EXPECT_EQ(rc4_cipher->encrypt(4, 0, "hello").size(), 5u);
 
     auto short_key = ObjectCipher::make(CipherKind::Aes256, std::string(31, 'k'));
     ASSERT_FALSE(short_key.has_value());
