@@ -121,11 +121,12 @@ namespace tolvar::render::pdf::testing {
 
 // The text of object `n`, from its header line to "endobj\n" inclusive; empty when absent.
 inline std::string object_text(std::string_view pdf, std::uint64_t n) {
-  const std::string header = "\n" + std::to_string(n) + " 0 obj\n";
-  const std::size_t at = pdf.find(header);
+  const std::string header = std::to_string(n) + " 0 obj\n";
+  std::size_t at = pdf.starts_with(header) ? 0 : pdf.find("\n" + header);
   if (at == std::string_view::npos) return {};
+  if (at > 0 || !pdf.starts_with(header)) ++at;
   const std::size_t end = pdf.find("endobj\n", at);
-  return std::string(pdf.substr(at + 1, end + 7 - at - 1));
+  return std::string(pdf.substr(at, end + 7 - at));
 }
 
 }  // namespace tolvar::render::pdf::testing

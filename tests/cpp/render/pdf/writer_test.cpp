@@ -237,6 +237,101 @@ TEST(PdfWriter, NumberAssignment) {
   EXPECT_EQ(m.first_page, 6u);
 }
 
+// Every string and stream of an object passes through the encryptor with that object's number.
+TEST(PdfWriter, EncryptorSeesEveryStringAndStream) {
+  ObjectWriter w(10);
+  w.encrypt = [](std::uint64_t n, std::string_view plain) {
+    return std::to_string(n) + ":" + std::string(plain);
+  };
+  w.begin_object(7);
+  w.append_string("a(b");
+  w.append(" ");
+  w.append_text_string("\xC3\xA9");
+  w.append(" ");
+  w.append_text_string("ok");
+  w.append("\n");
+  w.append_stream("xyz", "/Length1 3\n");
+  w.end_object();
+  EXPECT_EQ(w.out,
+            "7 0 obj\n<373A612862> <373AFEFF00E9> <373A6F6B>\n"
+            "/Length 5\n/Length1 3\n>>\nstream\n7:xyz\nendstream\nendobj\n");
+  EXPECT_EQ(w.positions[7], 0u);
+
+  // In the clear: literal strings, UTF-16BE text as hex, the stream unchanged.
+  ObjectWriter clear(10);
+  clear.begin_object(2);
+  clear.append_string("a(b");
+  clear.append_text_string("\xC3\xA9");
+  clear.append_stream("xyz");
+  EXPECT_EQ(clear.out,
+            "2 0 obj\n(a\\(b)<FEFF00E9>/Length 3\n>>\nstream\nxyz\nendstream\n");
+}
+
+TEST(PdfWriter, FontResources) {
+  PdfDocument doc = a4_document();
+  doc.fonts.resize(2);
+  doc.used_chars.resize(2);
+  const ObjectNumbers n = assign_object_numbers(doc);
+  ASSERT_EQ(n.first_font, 4u);
+  auto pdf = doc.to_bytes();
+  ASSERT_TRUE(pdf.has_value());
+  EXPECT_NE(object_text(*pdf, n.page_object(0))
+                .find("/Resources <<\n  /Font <<\n    /F1 3 0 R\n    /F2 7 0 R\n"
+                      "    /F3 13 0 R\n  >>\n>>\n/Contents 17 0 R\n"),
+            std::string::npos);
+}
+
+// Every optional part the writer owns, in one file.
+TEST(PdfWriter, EverythingTogether) {
+  PdfDocument doc = a4_document();
+  doc.title = "Kitchen \xE2\x80\x94 sink";
+  doc.author = "A";
+  doc.language = "en-GB";
+  doc.file_id = std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\x10");
+  doc.conformance = Conformance::PdfAUa;
+  doc.outlines = std::vector<OutlineItem>{{"A", 0, {{"A1", 1, {}}, {"A2", 0, {{"A2a", 1, {}}}}}},
+                                          {"B", 1, {{"B1", {}, {}}}}};
+  doc.pages[0].content = "q 0 0 10 10 re W n /Sh1 sh Q /GS0 gs q 2 0 0 3 0 0 cm /Im0 Do Q\n";
+  doc.pages[0].links = {PdfLink{1, "sec-2", 10, 10, 50, 20},
+                        PdfLink{0, "https://example.org/", 10, 30, 50, 40}};
+  doc.pages.push_back(PdfPage{"BT /F1 12 Tf 72 720 Td (Hi) Tj ET\n",
+                              {PdfLink{1, "top", 1, 2, 3, 4}, PdfLink{1, "sec-2", 5, 6, 7, 8}},
+                              612000, 792000});
+  doc.named_destinations = {{"sec-2", 1}, {"top", 0}};
+  doc.images.push_back(PdfImage{"DeviceGray", "FlateDecode",
+                                std::string("\x78\x9c\x63\x60\x00\x00\x00\x02\x00\x01", 10),
+                                1, 1, 8});
+  doc.images.push_back(doc.images.back());
+  PdfShading lone;
+  lone.stops = {model::ColorStop{0, model::Color{1, 2, 3, 255}}};
+  PdfShading radial;
+  radial.kind = 1;
+  radial.cx = radial.cy = 5000;
+  radial.radius = 0.05;
+  radial.stops = {model::ColorStop{0, model::Color{255, 0, 0, 255}},
+                  model::ColorStop{0.5, model::Color{0, 255, 0, 255}},
+                  model::ColorStop{1, model::Color{0, 0, 255, 255}}};
+  doc.shadings = {lone, radial};
+  doc.ext_g_states = {PdfExtGState{0.5, 0.5}, PdfExtGState{0.25, 0.25}};
+
+  const ObjectNumbers n = assign_object_numbers(doc);
+  const std::string pdf = bytes_of(doc);
+  ASSERT_TRUE(check_xref(pdf, {n.shading_function(0), n.shading(0)}));
+  EXPECT_EQ(n.size, 4 + 1 + 6 + 4 + 2 + 4 + 2 + 4 + 4u);
+  EXPECT_NE(object_text(pdf, n.page_object(1)).find("/Annots [29 0 R 30 0 R ]\n"),
+            std::string::npos);
+  EXPECT_EQ(bytes_of(doc), pdf);
+  TOLVAR_REQUIRE_QPDF();
+  EXPECT_TRUE(qpdf_clean(pdf, "everything"));
+  const testing::ToolRun r =
+      testing::run_on_pdf(pdf, "everything-json", "qpdf --json --json-key=outlines");
+  EXPECT_NE(r.output.find("\"title\": \"A2a\""), std::string::npos) << r.output;
+  if (testing::have_tool("pdfinfo -v")) {
+    const testing::ToolRun info = testing::run_on_pdf(pdf, "everything-info", "pdfinfo");
+    EXPECT_NE(info.output.find("Kitchen \xE2\x80\x94 sink"), std::string::npos) << info.output;
+  }
+}
+
 TEST(PdfWriter, Deterministic) {
   PdfDocument doc = a4_document();
   doc.title = "T";
