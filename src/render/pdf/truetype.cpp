@@ -17,6 +17,7 @@
 
 #include "base/int_math.hpp"
 #include "base/unicode.hpp"
+#include "base/utf8.hpp"
 #include "render/pdf/name_table.hpp"
 
 namespace tolvar::render::pdf {
@@ -250,6 +251,28 @@ void FontLoader::visit(std::string_view family) {
 void FontLoader::visit_areas(const layout::AreaTree& tree) {
     for (const layout::Area& area : tree.areas)
         if (area.traits.font_family) visit(*area.traits.font_family);
+}
+
+void UsedGlyphs::add(std::size_t font, std::string_view utf8) {
+    if (font >= doc_.fonts.size()) return;
+    if (faces_.size() <= font) {
+        faces_.resize(font + 1);
+        opened_.resize(font + 1, false);
+    }
+    if (doc_.used_chars.size() <= font) doc_.used_chars.resize(font + 1);
+    std::set<char32_t>& used = doc_.used_chars[font];
+    CidFont& record = doc_.fonts[font];
+    for (std::size_t i = 0; i < utf8.size();) {
+        const base::Utf8Decoded d = base::decode_utf8(utf8, i);
+        i += d.len;
+        if (d.cp > 0xFFFF || !used.insert(d.cp).second) continue;
+        if (!opened_[font]) {
+            opened_[font] = true;
+            if (auto face = FontFace::open(record.data)) faces_[font] = std::move(*face);
+        }
+        if (!faces_[font]) continue;
+        if (auto glyph = faces_[font]->glyph_index(d.cp)) record.glyph_map[d.cp] = *glyph;
+    }
 }
 
 }  // namespace tolvar::render::pdf

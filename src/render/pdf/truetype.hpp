@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "layout/area_tree.hpp"
 #include "render/pdf/document.hpp"
@@ -87,6 +88,25 @@ private:
     PdfDocument& doc_;
     std::unordered_map<std::string, std::size_t>& font_map_;
     std::unordered_set<std::string> failed_paths_;  // read or parsed once, in vain
+};
+
+// Records the characters that the pages draw in each embedded font, so that the file writer maps
+// their codes to the font's glyphs. Characters up to U+FFFF join `doc.used_chars[font]` and, when
+// the font maps them, `doc.fonts[font].glyph_map`; characters beyond U+FFFF are drawn as two
+// surrogate codes, which show the font's glyph 0, and are not recorded. Fonts are parsed on first
+// use, over their own `data`: `doc.fonts` must not change while the recorder is in use.
+class UsedGlyphs {
+public:
+    explicit UsedGlyphs(PdfDocument& doc) : doc_(doc) {}
+
+    // Every character of `utf8` (an invalid sequence counts as U+FFFD) drawn in font `font`.
+    // A font index outside `doc.fonts` records nothing.
+    void add(std::size_t font, std::string_view utf8);
+
+private:
+    PdfDocument& doc_;
+    std::vector<std::optional<FontFace>> faces_;
+    std::vector<bool> opened_;
 };
 
 }  // namespace tolvar::render::pdf
