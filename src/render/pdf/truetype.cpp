@@ -87,34 +87,25 @@ constexpr std::uint16_t kOs2BoldBit = 0x20;
 
 }  // namespace
 
+// One library per face: a library must not be shared between threads.
 struct FontFace::Handles {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    ~Handles() {
+        if (face != nullptr) FT_Done_Face(face);
+        if (library != nullptr) FT_Done_FreeType(library);
+    }
 };
 
-void FontFace::release() {
-    if (h_ == nullptr) return;
-    if (h_->face != nullptr) FT_Done_Face(h_->face);
-    if (h_->library != nullptr) FT_Done_FreeType(h_->library);
-    delete h_;
-    h_ = nullptr;
-}
-
-FontFace::~FontFace() { release(); }
-FontFace::FontFace(FontFace&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
-FontFace& FontFace::operator=(FontFace&& other) noexcept {
-    if (this != &other) {
-        release();
-        h_ = std::exchange(other.h_, nullptr);
-    }
-    return *this;
-}
+FontFace::FontFace() : h_(std::make_unique<Handles>()) {}
+FontFace::~FontFace() = default;
+FontFace::FontFace(FontFace&& other) noexcept = default;
+FontFace& FontFace::operator=(FontFace&& other) noexcept = default;
 
 std::expected<FontFace, std::string> FontFace::open(std::string_view bytes) {
     const std::string unknown = ft_error_text(FT_Err_Unknown_File_Format);
     if (!starts_truetype(bytes)) return std::unexpected(unknown);
     FontFace f;
-    f.h_ = new Handles;  // one library per face: a library must not be shared between threads
     if (FT_Error e = FT_Init_FreeType(&f.h_->library)) return std::unexpected(ft_error_text(e));
     if (FT_Error e = FT_New_Memory_Face(f.h_->library,
                                         reinterpret_cast<const FT_Byte*>(bytes.data()),

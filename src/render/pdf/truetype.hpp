@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,11 +45,10 @@ public:
     CidFont describe() const;
 
 private:
-    FontFace() = default;
-    void release();
+    FontFace();
 
     struct Handles;
-    Handles* h_ = nullptr;
+    std::unique_ptr<Handles> h_;
 };
 
 // The `CidFont` of a font file, its `data` a copy of `bytes`; nothing when the bytes are not a
