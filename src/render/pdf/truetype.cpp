@@ -17,8 +17,8 @@
 
 #include "base/int_math.hpp"
 #include "base/unicode.hpp"
-#include "base/utf8.hpp"
 #include "render/pdf/name_table.hpp"
+#include "render/pdf/renderer.hpp"
 
 namespace tolvar::render::pdf {
 namespace {
@@ -244,26 +244,25 @@ void FontLoader::visit_areas(const layout::AreaTree& tree) {
         if (area.traits.font_family) visit(*area.traits.font_family);
 }
 
-void UsedGlyphs::add(std::size_t font, std::string_view utf8) {
-    if (font >= doc_.fonts.size()) return;
-    if (faces_.size() <= font) {
-        faces_.resize(font + 1);
-        opened_.resize(font + 1, false);
-    }
-    if (doc_.used_chars.size() <= font) doc_.used_chars.resize(font + 1);
-    std::set<char32_t>& used = doc_.used_chars[font];
-    CidFont& record = doc_.fonts[font];
-    for (std::size_t i = 0; i < utf8.size();) {
-        const base::Utf8Decoded d = base::decode_utf8(utf8, i);
-        i += d.len;
-        if (d.cp > 0xFFFF || !used.insert(d.cp).second) continue;
-        if (!opened_[font]) {
-            opened_[font] = true;
-            if (auto face = FontFace::open(record.data)) faces_[font] = std::move(*face);
-        }
-        if (!faces_[font]) continue;
-        if (auto glyph = faces_[font]->glyph_index(d.cp)) record.glyph_map[d.cp] = *glyph;
+void fill_glyph_maps(PdfDocument& doc) {
+    const std::size_t n = std::min(doc.fonts.size(), doc.used_chars.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        if (doc.used_chars[k].empty()) continue;
+        CidFont& font = doc.fonts[k];
+        auto face = FontFace::open(font.data);
+        if (!face) continue;
+        for (char32_t c : doc.used_chars[k])
+            if (auto glyph = face->glyph_index(c)) font.glyph_map[c] = *glyph;
     }
 }
+
+FontMap load_embedded_fonts(const PdfRenderer& renderer, const layout::AreaTree& tree,
+                            PdfDocument& doc) {
+    FontMap font_map;
+    FontLoader(renderer.font_paths, doc, font_map).visit_areas(tree);
+    return font_map;
+}
+
+void finish_embedded_fonts(const PdfRenderer&, PdfDocument& doc) { fill_glyph_maps(doc); }
 
 }  // namespace tolvar::render::pdf

@@ -90,23 +90,8 @@ private:
     std::unordered_set<std::string> failed_paths_;  // read or parsed once, in vain
 };
 
-// Records the characters that the pages draw in each embedded font, so that the file writer maps
-// their codes to the font's glyphs. Characters up to U+FFFF join `doc.used_chars[font]` and, when
-// the font maps them, `doc.fonts[font].glyph_map`; characters beyond U+FFFF are drawn as two
-// surrogate codes, which show the font's glyph 0, and are not recorded. Fonts are parsed on first
-// use, over their own `data`: `doc.fonts` must not change while the recorder is in use.
-class UsedGlyphs {
-public:
-    explicit UsedGlyphs(PdfDocument& doc) : doc_(doc) {}
-
-    // Every character of `utf8` (an invalid sequence counts as U+FFFD) drawn in font `font`.
-    // A font index outside `doc.fonts` records nothing.
-    void add(std::size_t font, std::string_view utf8);
-
-private:
-    PdfDocument& doc_;
-    std::vector<std::optional<FontFace>> faces_;
-    std::vector<bool> opened_;
-};
+// Gives every font with drawn characters (`doc.used_chars`) the glyphs of those characters that
+// it maps, in its `glyph_map`. A font whose bytes do not parse gets none.
+void fill_glyph_maps(PdfDocument& doc);
 
 }  // namespace tolvar::render::pdf

@@ -242,25 +242,15 @@ TEST_F(FontLoading, FailuresLeaveNoTrace) {
     EXPECT_TRUE(font_map.empty());
 }
 
-TEST(UsedGlyphRecording, CharactersAndGlyphsOfDrawnText) {
+TEST(GlyphMaps, FilledFromTheDrawnCharacters) {
     PdfDocument doc;
-    doc.fonts.push_back(load(FontSpec{}));
-    doc.fonts.push_back(load(FontSpec{}));
-    UsedGlyphs glyphs(doc);
-    glyphs.add(1, "CAB\xF0\x9F\x98\x80" "A");  // U+1F600 is shown as glyph 0, not recorded
-    glyphs.add(1, "\xFF");                    // invalid UTF-8 reads as U+FFFD
-    glyphs.add(7, "A");                        // no such font
-    ASSERT_EQ(doc.used_chars.size(), 2u);
-    EXPECT_TRUE(doc.used_chars[0].empty());
-    EXPECT_EQ(doc.used_chars[1], (std::set<char32_t>{U'A', U'B', U'C', 0xFFFD}));
+    doc.fonts = {load(FontSpec{}), load(FontSpec{}), load(FontSpec{})};
+    doc.fonts[2].data = "junk";
+    doc.used_chars = {{}, {U'A', U'B', U'C', 0xFFFD}, {U'A'}};
+    fill_glyph_maps(doc);
     EXPECT_TRUE(doc.fonts[0].glyph_map.empty());
     EXPECT_EQ(doc.fonts[1].glyph_map, (std::map<char32_t, std::uint16_t>{{U'A', 1}, {U'C', 2}}));
-
-    // A record whose bytes do not parse still records its characters.
-    doc.fonts[0].data = "junk";
-    glyphs.add(0, "xy");
-    EXPECT_EQ(doc.used_chars[0], (std::set<char32_t>{U'x', U'y'}));
-    EXPECT_TRUE(doc.fonts[0].glyph_map.empty());
+    EXPECT_TRUE(doc.fonts[2].glyph_map.empty());
 }
 
 }  // namespace
