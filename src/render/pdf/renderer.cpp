@@ -259,11 +259,16 @@ model::Result<PdfDocument> PdfRenderer::render(const layout::AreaTree& tree) con
   const FontMap font_map =
       font_paths.empty() ? FontMap{} : load_embedded_fonts(*this, tree, doc);
 
+  // A content stream of megabytes grown by doubling is copied each time and every copy maps
+  // fresh memory, so each page reserves room for its share of the arena's areas up front (about
+  // 80 bytes an area is usual); room never written is never mapped.
+  const std::size_t reserve = pages.empty() ? 0 : tree.areas.size() / pages.size() * 128;
   for (const AreaId id : pages) {
     const Area& p = tree.areas[id];
     PdfPage page;
     page.width = p.width;
     page.height = p.height;
+    page.content.reserve(reserve);
     PageWriter(tree, image_map, gs_map, font_map, doc, page).page(id);
     doc.pages.push_back(std::move(page));
   }

@@ -285,19 +285,16 @@ TEST(PdfRenderer, OpacityStates) {
 }
 
 TEST(PdfRenderer, LinksAndNamedDestinations) {
-  AreaTraits https;
-  https.link_destination = "https://example.org/a";
-  AreaTraits internal;
-  internal.link_destination = "chapter1";
+  auto link_to = [](const char* destination) {
+    AreaTraits t;
+    t.link_destination = destination;
+    return t;
+  };
+  const AreaTraits https = link_to("https://example.org/a"), capitals = link_to("HTTP://EXAMPLE.ORG"),
+                   mail = link_to("mailto:x@example.org"), unknown = link_to("nowhere"),
+                   late = link_to("late");
+  AreaTraits internal = link_to("chapter1");
   internal.font_size = 20000;
-  AreaTraits capitals;
-  capitals.link_destination = "HTTP://EXAMPLE.ORG";
-  AreaTraits mail;
-  mail.link_destination = "mailto:x@example.org";
-  AreaTraits unknown;
-  unknown.link_destination = "nowhere";
-  AreaTraits late;
-  late.link_destination = "late";
 
   Areas a;
   const AreaId p1 = a.page();
