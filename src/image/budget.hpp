@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "base/number_text.hpp"
@@ -40,6 +42,12 @@ inline std::string limit_exceeded(std::initializer_list<std::uint64_t> factors,
     return s;
   }
   return limit_exceeded(p, limit);
+}
+
+// A buffer the decoder only writes into, left uninitialised so that a frame that fails early
+// costs no more than the pages it touched. Null when the memory is not there.
+inline std::unique_ptr<std::uint8_t[]> scratch_buffer(std::size_t size) {
+  return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]);
 }
 
 }  // namespace tolvar::image

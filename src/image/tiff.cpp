@@ -6,7 +6,6 @@
 #include <cstdarg>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "image/budget.hpp"
 #include "image/decode.hpp"
@@ -67,11 +66,12 @@ Decoded<ImageSize> read_directory(TIFF* t, Reports& reports) {
   if (chunk <= 0 || static_cast<std::uint64_t>(chunk) > kAllocationLimit || count == 0 ||
       reports.failed)
     return std::unexpected("TIFF layout error");
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(chunk));
+  auto buffer = scratch_buffer(static_cast<std::size_t>(chunk));
+  if (!buffer) return std::unexpected("out of memory");
   reports.decoding = true;
   for (std::uint32_t i = 0; i < count; ++i) {
-    const tmsize_t got = tiled ? TIFFReadEncodedTile(t, i, buffer.data(), chunk)
-                               : TIFFReadEncodedStrip(t, i, buffer.data(), chunk);
+    const tmsize_t got = tiled ? TIFFReadEncodedTile(t, i, buffer.get(), chunk)
+                               : TIFFReadEncodedStrip(t, i, buffer.get(), chunk);
     if (got < 0 || reports.failed) return std::unexpected("TIFF decode error");
   }
   return ImageSize{w, h};

@@ -4,7 +4,6 @@
 #include <webp/demux.h>
 
 #include <new>
-#include <vector>
 
 #include "image/budget.hpp"
 #include "image/decode.hpp"
@@ -15,9 +14,10 @@ namespace {
 Decoded<ImageSize> decode_still(Bytes bytes, std::uint64_t w, std::uint64_t h) {
   if (!product_within({w, h, 4}, kAllocationLimit))
     return std::unexpected(limit_exceeded({w, h, 4}, kAllocationLimit));
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w * h * 4));
-  if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), pixels.data(), pixels.size(),
-                          static_cast<int>(w * 4)))
+  const std::size_t size = static_cast<std::size_t>(w * h * 4);
+  auto pixels = scratch_buffer(size);
+  if (!pixels) return std::unexpected("out of memory");
+  if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), pixels.get(), size, static_cast<int>(w * 4)))
     return std::unexpected("WebP decode error");
   return ImageSize{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
 }

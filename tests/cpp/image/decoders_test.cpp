@@ -51,6 +51,8 @@ const Case kCases[] = {
     {"exr-b44.exr", decode_exr, {12, 8}, false},  // fixed-size blocks: any bytes decode
     {"exr-dwaa.exr", decode_exr, {12, 8}, false},
     {"exr-tiled.exr", decode_exr, {12, 8}, true},
+    {"exr-tall.exr", decode_exr, {3, 150}, true},  // several bands of rows
+    {"exr-yc.exr", decode_exr, {8, 6}, true},      // chroma sampled every second row
 };
 
 TEST(LibraryDecoders, RealFilesGiveTheirSize) {
@@ -103,6 +105,19 @@ TEST(LibraryDecoders, NothingOrGarbageFails) {
   EXPECT_FALSE(decode_gif(read_image_fixture("lossy.webp")));
 }
 
+std::size_t find_text(const ByteVec& b, const char* text);
+
+TEST(LibraryDecoders, OpenExrHeadersMustHoldTogether) {
+  const ByteVec good = read_image_fixture("exr-zip.exr");
+  // An attribute whose declared size differs from its type's, or runs past the file.
+  ByteVec longer = good;
+  longer[find_text(good, "compression") + 24] = 2;  // name, type "compression", then the size
+  ByteVec beyond = good;
+  beyond[find_text(good, "compression") + 27] = 0x70;
+  for (const ByteVec* bad : {&longer, &beyond})
+    EXPECT_EQ(decode_exr(*bad).error(), "OpenEXR header error");
+}
+
 void put_le(ByteVec& b, std::size_t at, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
@@ -149,6 +164,7 @@ TEST(LibraryDecoders, HugeDeclaredSizesFailAtOnce) {
       {decode_gif, &gif}, {decode_webp, &webp}, {decode_webp, &lossy}, {decode_tiff, &tiff},
       {decode_exr, &exr}};
   for (const auto& [decode, bytes] : huge) {
+    SCOPED_TRACE(&decode - &huge[0].first);
     test::expect_bounded([&] {
       auto size = decode(*bytes);
       ASSERT_FALSE(size);
