@@ -108,7 +108,8 @@ bool have_readers() {
 }
 
 // One page drawing Helvetica text and, when the document has a font, "Héllo" in it; a URI link,
-// document information, an outline with a non-ASCII title and a language.
+// document information, an outline with a non-ASCII title, a language, a shading, and PDF/A and
+// PDF/UA identification (metadata, output intent and ICC profile streams).
 PdfDocument kitchen_sink(bool with_font) {
     PdfDocument doc;
     doc.version = "1.4";
@@ -116,6 +117,11 @@ PdfDocument kitchen_sink(bool with_font) {
     doc.author = "Ann";
     doc.language = "en-GB";
     doc.file_id = kFileId;
+    doc.conformance = Conformance::PdfAUa;
+    PdfShading shading;
+    shading.x1 = 100000;
+    shading.stops = {{0.0, model::Color{255, 0, 0, 255}}, {1.0, model::Color{0, 0, 255, 255}}};
+    doc.shadings.push_back(shading);
     doc.outlines = std::vector<OutlineItem>{{"Caf\xC3\xA9 chapter", 0, {{"Inner", 0, {}}}}};
     PdfPage page;
     page.width = 595276;
@@ -254,6 +260,9 @@ TEST(EncryptedDocument, ReadersDecryptIt) {
             EXPECT_NE(info.output.find("Title:           Secret report\n"), std::string::npos)
                 << command << "\n" << info.output;
         }
+        auto meta = s.run("pdfinfo -upw user -meta enc.pdf");
+        EXPECT_NE(meta.output.find("<pdfaid:part>1</pdfaid:part>"), std::string::npos)
+            << meta.output;
         auto direct = s.run("pdftotext -upw user enc.pdf -");
         EXPECT_NE(direct.output.find("Hello secret"), std::string::npos) << direct.output;
 
@@ -261,13 +270,16 @@ TEST(EncryptedDocument, ReadersDecryptIt) {
         const ObjectNumbers numbers = assign_object_numbers(doc);
         const ObjectNumbers plain_numbers = assign_object_numbers(plain_doc);
         struct Stream { std::uint64_t enc, plain; };
-        for (unsigned which : {1u, 4u, 5u}) {
-            const Stream st{numbers.font(0, which), plain_numbers.font(0, which)};
+        for (const Stream st : {Stream{numbers.font(0, 1), plain_numbers.font(0, 1)},
+                                Stream{numbers.font(0, 4), plain_numbers.font(0, 4)},
+                                Stream{numbers.font(0, 5), plain_numbers.font(0, 5)},
+                                Stream{numbers.metadata, plain_numbers.metadata},
+                                Stream{numbers.icc_profile, plain_numbers.icc_profile}}) {
             auto a = s.run("qpdf --password=user --show-object=" + std::to_string(st.enc) +
                            " --filtered-stream-data enc.pdf");
             auto b = s.run("qpdf --show-object=" + std::to_string(st.plain) +
                            " --filtered-stream-data plain.pdf");
-            EXPECT_EQ(a.output, b.output) << which;
+            EXPECT_EQ(a.output, b.output) << st.enc;
             EXPECT_GT(a.output.size(), 1u);
         }
         auto a = s.run("qpdf --password=user --show-object=" +
