@@ -282,6 +282,17 @@ TEST(PdfRenderer, OpacityStates) {
   b.add(std::nullopt, AreaKind::Block, 0, 0, 1, 1, nan);
   b.add(std::nullopt, AreaKind::Block, 0, 0, 1, 1, quarter);
   EXPECT_EQ(render(b.t).ext_g_states, (std::vector<PdfExtGState>{{0.25, 0.25}}));
+
+  // An infinite opacity equals no state, not even its own: one state each, found quickly.
+  Areas c;
+  AreaTraits infinite;
+  infinite.opacity = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < 20000; ++i) c.add(std::nullopt, AreaKind::Block, 0, 0, 1, 1, infinite);
+  c.add(std::nullopt, AreaKind::Block, 0, 0, 1, 1, quarter);
+  c.add(std::nullopt, AreaKind::Block, 0, 0, 1, 1, quarter);
+  const PdfDocument many = render(c.t);
+  ASSERT_EQ(many.ext_g_states.size(), 20001u);
+  EXPECT_EQ(many.ext_g_states.back(), (PdfExtGState{0.25, 0.25}));
 }
 
 TEST(PdfRenderer, LinksAndNamedDestinations) {
