@@ -1,5 +1,7 @@
 // BMP: the file header, then a bitmap with a core, info, V2 to V5 header; 1, 4, 8, 16, 24 or 32
 // bits per pixel; uncompressed, RLE4, RLE8 or bit fields; rows bottom-up or top-down.
+#include <algorithm>
+
 #include "image/byte_reader.hpp"
 #include "image/decode.hpp"
 #include "image/dib.hpp"
@@ -173,12 +175,16 @@ Decoded<ImageSize> decode_dib(Bytes dib, std::optional<std::uint64_t> pixel_offs
   if (!size) return size;
 
   // The colour table: 3-byte entries after a core header, 4-byte ones otherwise.
+  // Without a count the table is full size, or as much of it as fits before the pixels.
   std::uint32_t colours = 0;
   if (h.bits <= 8) {
     const std::uint32_t full = 1u << h.bits;
+    const std::uint32_t entry = h.header_size == 12 ? 3 : 4;
     if (h.colours_used > full) return decode_error(kFormat, "colour table larger than the bit depth allows");
     colours = h.colours_used == 0 ? full : h.colours_used;
-    in.skip(std::uint64_t{colours} * (h.header_size == 12 ? 3 : 4));
+    if (h.colours_used == 0 && pixel_offset && *pixel_offset >= in.pos())
+      colours = static_cast<std::uint32_t>(std::min<std::uint64_t>(full, (*pixel_offset - in.pos()) / entry));
+    in.skip(std::uint64_t{colours} * entry);
     if (!in.ok()) return decode_error(kFormat, "truncated colour table");
   }
   const std::uint64_t offset = pixel_offset.value_or(in.pos());

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "image/budget.hpp"
 #include "image/decoded.hpp"
 
 namespace tolvar::image {
@@ -92,11 +93,9 @@ inline std::unexpected<std::string> decode_error(std::string_view format, std::s
 inline Decoded<ImageSize> checked_size(std::string_view format, std::uint64_t width,
                                        std::uint64_t height, std::uint64_t bytes_per_pixel) {
   if (width == 0 || height == 0) return decode_error(format, "image without pixels");
-  std::uint64_t pixels = 0, bytes = 0;
   if (width > UINT32_MAX || height > UINT32_MAX ||
-      __builtin_mul_overflow(width, height, &pixels) ||
-      __builtin_mul_overflow(pixels, bytes_per_pixel, &bytes) || bytes > kAllocationLimit)
-    return decode_error(format, "image too large");
+      !product_within({width, height, bytes_per_pixel}, kAllocationLimit))
+    return decode_error(format, limit_exceeded({width, height, bytes_per_pixel}, kAllocationLimit));
   return ImageSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
 }
 

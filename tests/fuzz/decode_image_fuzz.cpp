@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "image/decode.hpp"
-#include "own_decoder_check.hpp"
+#include "decoded_size_check.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   tolvar::image::fuzz::check(tolvar::image::decode_image({data, size}));

@@ -136,6 +136,11 @@ TEST(OwnDecoders, DamagedPixelDataFails) {
       {"PAM depth against tuple type", replaced(fixture("own-p7-rgba.pam"), "RGB_ALPHA", "RGB"), decode_pnm},
       // A 2-colour table for indices up to 255.
       {"BMP index beyond the table", patched("own-8.bmp", [](Buffer& b) { put_le(b, 46, 2, 4); }), decode_bmp},
+      // The same with no count: the table ends where the pixels begin, after 2 entries.
+      {"BMP index beyond a short table", patched("own-8.bmp", [](Buffer& b) {
+         put_le(b, 46, 0, 4);
+         put_le(b, 10, 14 + 40 + 8, 4);
+       }), decode_bmp},
       {"BMP RLE8 run past the row", patched("own-rle8.bmp", [](Buffer& b) {
          const std::size_t data = b[10] | b[11] << 8;
          b[data] = 41;  // the first run, one pixel wider than the row
@@ -185,7 +190,7 @@ TEST(OwnDecoders, HeadersBeyondTheLimitFailAtOnce) {
   for (const Case& c : cases) {
     auto r = c.decode(c.bytes);
     ASSERT_FALSE(r) << c.name;
-    EXPECT_TRUE(r.error().ends_with(": image too large")) << c.name << ": " << r.error();
+    EXPECT_NE(r.error().find(": memory limit exceeded"), std::string::npos) << c.name << ": " << r.error();
   }
 }
 
@@ -199,10 +204,22 @@ TEST(OwnDecoders, FrameSizeCheckStopsAtTheLimit) {
 
 TEST(OwnDecoders, IconDecodesItsLargestEntryWhateverTheOrder) {
   // 8 x 8 and 16 x 16 bitmaps and a 24 x 24 PNG, listed 8, 24, 16.
-  const Buffer b = fixture("own-multi.ico");
+  Buffer b = fixture("own-multi.ico");
   auto r = decode_ico(b);
-  // The PNG entry goes to the PNG decoder; a bitmap-only icon of the same sizes must pick 24.
-  if (r) EXPECT_EQ(*r, (ImageSize{24, 24}));
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(*r, (ImageSize{24, 24}));
+  EXPECT_EQ(decode_image(b), r);
+  // Only the largest entry is decoded, and its PNG must be whole: cut its IDAT data.
+  const std::size_t png_at = b[22 + 12] | b[22 + 13] << 8;
+  const std::string s(b.begin(), b.end());
+  const std::size_t idat = s.find("IDAT", png_at);
+  ASSERT_NE(idat, std::string::npos);
+  b[idat + 8] ^= 0xFF;
+  EXPECT_FALSE(decode_ico(b));
+  // A directory byte of 0 stands for 256 and matches a 256 or larger image only.
+  Buffer listed_as_256 = fixture("own-multi.ico");
+  listed_as_256[6 + 16] = 0;
+  EXPECT_FALSE(decode_ico(listed_as_256));
 }
 
 TEST(OwnDecoders, RadianceOrientations) {

@@ -193,6 +193,16 @@ TEST(GraphicFile, RelativePathsFromTheWorkingDirectory) {
   EXPECT_EQ(quoted.area().height, 36000);
 }
 
+TEST(GraphicFile, LibraryFormatsGiveTheirPixelSize) {
+  // 12 x 8 pixels each; a GIF is sized here although the writers cannot show it.
+  for (const char* name : {"rgb8.png", "progressive.jpg", "still.gif"}) {
+    Laid out = lay_out({.src = kImages + name});
+    EXPECT_EQ(out.area().kind, AreaKind::Image) << name;
+    EXPECT_EQ(out.area().width, 9000) << name;
+    EXPECT_EQ(out.area().height, 6000) << name;
+  }
+}
+
 TEST(GraphicFile, ReadFileIsHeldUnchanged) {
   Laid out = lay_out({});
   ASSERT_NE(out.area().content.as_image(), nullptr);
@@ -205,12 +215,14 @@ TEST(GraphicFile, UnreadableAndUndecodableFiles) {
   const std::vector<std::uint8_t> text = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
   std::vector<std::uint8_t> truncated = file_bytes(kPicture);
   truncated.resize(truncated.size() - 3);
+  std::vector<std::uint8_t> png = file_bytes(kImages + "rgb8.png");
+  png.resize(png.size() * 2 / 3);
   std::vector<std::uint8_t> huge = file_bytes(kPicture);
   for (int i : {4, 8}) {  // 100000 x 100000
     huge[i] = 0; huge[i + 1] = 0x01; huge[i + 2] = 0x86; huge[i + 3] = 0xA0;
   }
   const TempFile text_file("graphic-text.txt", text), cut("graphic-cut.qoi", truncated),
-      big("graphic-huge.qoi", huge), empty("graphic-empty.png", {});
+      big("graphic-huge.qoi", huge), cut_png("graphic-cut.png", png), empty("graphic-empty.png", {});
   const std::string fifo = ::testing::TempDir() + "graphic-fifo";
   ::unlink(fifo.c_str());
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -235,6 +247,7 @@ TEST(GraphicFile, UnreadableAndUndecodableFiles) {
       {"text file", {.src = text_file.path}, AreaKind::Image, F, F, text},
       {"text file, content-height", {.src = text_file.path, .content_height = "1in"}, AreaKind::Image, F, 72000, text},
       {"truncated image", {.src = cut.path}, AreaKind::Image, F, F, truncated},
+      {"truncated PNG", {.src = cut_png.path}, AreaKind::Image, F, F, png},
       {"header beyond the limit", {.src = big.path}, AreaKind::Image, F, F, huge},
       {"empty file", {.src = empty.path}, AreaKind::Image, F, F, std::vector<std::uint8_t>{}},
   };
