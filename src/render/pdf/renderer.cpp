@@ -38,9 +38,10 @@ class OpacityStates {
     if (!o || !(std::fabs(*o - 1) > kEpsilon)) return std::nullopt;
     const double v = *o;
     std::optional<std::size_t> found;
-    // States lie at least epsilon apart, so few stand within twice epsilon of v; a value that
-    // compares with nothing (an infinite opacity) matches no state, as a scan would find.
-    for (auto it = by_value_.lower_bound(v - 2 * kEpsilon);
+    // States lie at least epsilon apart, so few stand within twice epsilon of v. An infinite
+    // opacity is within epsilon of nothing, so it matches no state (each gets its own, as a scan
+    // would find) and is not searched for.
+    for (auto it = std::isfinite(v) ? by_value_.lower_bound(v - 2 * kEpsilon) : by_value_.end();
          it != by_value_.end() && !(it->first > v + 2 * kEpsilon); ++it) {
       const PdfExtGState& s = doc.ext_g_states[it->second];
       if (std::fabs(s.fill_opacity - v) < kEpsilon && std::fabs(s.stroke_opacity - v) < kEpsilon &&

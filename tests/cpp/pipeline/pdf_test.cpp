@@ -2,19 +2,10 @@
 // sizes and resolving internal links; errors and nothing else for bad input.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "../render/pdf/pdf_test_support.hpp"
-#include "layout/context.hpp"
-#include "layout/driver.hpp"
-#include "model/xml/reader.hpp"
 #include "pipeline/pipelines.hpp"
-#include "render/pdf/renderer.hpp"
 
 namespace tolvar::pipeline {
 namespace {
@@ -99,50 +90,6 @@ TEST(ConvertFoToPdf, ReadErrorsEndTheConversion) {
   auto r = convert_fo_to_pdf(document("", "<fo:bogus/>"));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "Invalid element: Unknown FO element: bogus");
-}
-
-// Where convert_to_pdf spends its time after the layout: figures only, no assertion on time.
-// Run with --gtest_also_run_disabled_tests --gtest_filter='*PdfStageTimes*' and TOLVAR_BENCH_FO
-// naming a document (bench/gen_bench.py writes one).
-TEST(ConvertFoToPdf, DISABLED_PdfStageTimes) {
-  const char* path = std::getenv("TOLVAR_BENCH_FO");
-  if (path == nullptr) GTEST_SKIP() << "TOLVAR_BENCH_FO names no document";
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << path;
-  const std::string doc{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  using clock = std::chrono::steady_clock;
-  auto ms = [](clock::time_point a, clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-  };
-  auto tree = model::parse_fo_document(model::TreeBuilder{}, doc);
-  ASSERT_TRUE(tree);
-  auto areas = layout::layout(layout::LayoutContext::make(), *tree);
-  ASSERT_TRUE(areas);
-  double render = 1e9, write = 1e9, whole = 1e9;
-  std::size_t content = 0, file = 0;
-  for (int i = 0; i < 7; ++i) {
-    const auto t0 = clock::now();
-    auto pdf = render::pdf::PdfRenderer{}.render(*areas);
-    ASSERT_TRUE(pdf);
-    const auto t1 = clock::now();
-    auto bytes = pdf->to_bytes();
-    ASSERT_TRUE(bytes);
-    const auto t2 = clock::now();
-    render = std::min(render, ms(t0, t1));
-    write = std::min(write, ms(t1, t2));
-    content = 0;
-    for (const auto& p : pdf->pages) content += p.content.size();
-    file = bytes->size();
-  }
-  for (int i = 0; i < 7; ++i) {
-    const auto t0 = clock::now();
-    ASSERT_TRUE(convert_fo_to_pdf(doc));
-    whole = std::min(whole, ms(t0, clock::now()));
-  }
-  std::printf("%zu areas, %zu bytes of content, %zu bytes of file\n", areas->areas.size(),
-              content, file);
-  std::printf("render %.1f ms, file writer %.1f ms; whole conversion %.1f ms\n", render, write,
-              whole);
 }
 
 }  // namespace

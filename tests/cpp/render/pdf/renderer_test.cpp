@@ -282,22 +282,30 @@ TEST(PdfRenderer, OpacityStates) {
   b.add(std::nullopt, AreaKind::Block, 0, 0, 1, 1, nan);
   b.add(std::nullopt, AreaKind::Block, 0, 0, 1, 1, quarter);
   EXPECT_EQ(render(b.t).ext_g_states, (std::vector<PdfExtGState>{{0.25, 0.25}}));
+
+  // An infinite opacity equals no state, not even its own: one state each, found quickly.
+  Areas c;
+  AreaTraits infinite;
+  infinite.opacity = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < 20000; ++i) c.add(std::nullopt, AreaKind::Block, 0, 0, 1, 1, infinite);
+  c.add(std::nullopt, AreaKind::Block, 0, 0, 1, 1, quarter);
+  c.add(std::nullopt, AreaKind::Block, 0, 0, 1, 1, quarter);
+  const PdfDocument many = render(c.t);
+  ASSERT_EQ(many.ext_g_states.size(), 20001u);
+  EXPECT_EQ(many.ext_g_states.back(), (PdfExtGState{0.25, 0.25}));
 }
 
 TEST(PdfRenderer, LinksAndNamedDestinations) {
-  AreaTraits https;
-  https.link_destination = "https://example.org/a";
-  AreaTraits internal;
-  internal.link_destination = "chapter1";
+  auto link_to = [](const char* destination) {
+    AreaTraits t;
+    t.link_destination = destination;
+    return t;
+  };
+  const AreaTraits https = link_to("https://example.org/a"), capitals = link_to("HTTP://EXAMPLE.ORG"),
+                   mail = link_to("mailto:x@example.org"), unknown = link_to("nowhere"),
+                   late = link_to("late");
+  AreaTraits internal = link_to("chapter1");
   internal.font_size = 20000;
-  AreaTraits capitals;
-  capitals.link_destination = "HTTP://EXAMPLE.ORG";
-  AreaTraits mail;
-  mail.link_destination = "mailto:x@example.org";
-  AreaTraits unknown;
-  unknown.link_destination = "nowhere";
-  AreaTraits late;
-  late.link_destination = "late";
 
   Areas a;
   const AreaId p1 = a.page();
