@@ -42,3 +42,24 @@ def test_example_invoice_pdf():
                  b"/URI (https://example.org/terms)",
                  b"/Dest (top)", b"/Names [(top) "):
         assert part in pdf, part
+
+
+def test_example_script_writes_every_output(tmp_path):
+    import subprocess
+    import sys
+
+    from svgcheck import parses
+
+    script = os.path.join(os.path.dirname(EXAMPLE), "convert_example.py")
+    run = subprocess.run([sys.executable, script, str(tmp_path)], capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr
+    with open(EXAMPLE, encoding="utf-8") as f:
+        document = f.read()
+    converter = tolvar.TolvarConverter()
+    svg = (tmp_path / "invoice.svg").read_text(encoding="utf-8")
+    assert svg == converter.convert_to_svg(document)
+    parses(svg)
+    assert (tmp_path / "invoice.txt").read_text(encoding="utf-8") == EXPECTED
+    assert (tmp_path / "invoice.pdf").read_bytes() == converter.convert_to_pdf(document)
+    for name in ("invoice.txt", "invoice.svg", "invoice.pdf"):
+        assert "wrote %s" % (tmp_path / name) in run.stdout

@@ -295,6 +295,13 @@ TEST_P(NumberText, MillipointFormsAgreeWithTheDoubleForms) {
     ASSERT_EQ(a, fmt_fixed(v / 1000.0, 3)) << v;
     ASSERT_EQ(b, fmt_plain(v / 1000.0)) << v;
   }
+  // Sums beyond the int32 range are written exactly.
+  std::string big;
+  append_millipoints_shortest(big, std::int64_t{841890} * 10000);
+  EXPECT_EQ(big, "8418900");
+  big.clear();
+  append_millipoints_shortest(big, std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(big, "-9223372036854775.808");
 }
 
 TEST_P(NumberText, IntegerForms) {
