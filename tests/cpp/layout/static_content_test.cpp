@@ -225,6 +225,16 @@ TEST(Markers, RetrievedContentIsLaidOutAtEachRetrieval) {
   EXPECT_NE(region(dump_pages(t), "RegionBody").find("'2'"), std::string::npos);
 }
 
+TEST(Markers, RetrievedIntoAnyRegion) {
+  // Only the end region retrieves; the markers are still collected for it.
+  const std::string dump = lay(sequence(
+      statics("xsl-region-before", "<fo:block>plain</fo:block>") +
+      statics("xsl-region-end", R"(<fo:retrieve-marker retrieve-class-name="c"/>)") +
+      flow(R"(<fo:marker marker-class-name="c"><fo:block>E</fo:block></fo:marker>)")));
+  EXPECT_EQ(region(dump, "RegionEnd"),
+            "    Block 0 0 50000 12000\n      Text 0 0 50000 12000 'E'\n");
+}
+
 TEST(Markers, ChoiceReadsTheWithinPageFlags) {
   // The collector marks every marker as starting and ending on its page; the choice itself
   // honours the flags.
