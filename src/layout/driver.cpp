@@ -4,6 +4,7 @@
 
 #include "layout/flow.hpp"
 #include "layout/fo_access.hpp"
+#include "layout/graphic.hpp"
 #include "layout/page.hpp"
 
 namespace tolvar::layout {
@@ -58,9 +59,10 @@ Result<std::optional<AreaId>> layout_node(const LayoutContext& context, const mo
       return layout_float_outside_flow(context, tree, node, areas, parent, state, markers);
     case K::ListBlock:
     case K::Table:
-    case K::ExternalGraphic:
-      // Lists, tables and external graphics have no layout yet: they make nothing.
+      // Lists and tables have no layout yet: they make nothing.
       return std::optional<AreaId>{};
+    case K::ExternalGraphic:
+      return layout_external_graphic_node(n, areas, parent);
     default:
       return std::optional<AreaId>{};
   }

@@ -21,18 +21,6 @@ std::optional<AreaId> page_of(const AreaTree& areas, std::optional<AreaId> at) {
 
 }  // namespace
 
-AreaTraits mark_traits(const AreaTraits& block_traits) {
-  AreaTraits t = block_traits;
-  t.background_color.reset();
-  t.border_width.reset();
-  t.border_style.reset();
-  t.border_color.reset();
-  t.border_radius.reset();
-  t.overflow = kOverflowOther;
-  t.opacity.reset();
-  return t;
-}
-
 Result<void> layout_footnote(const model::FoTree& tree, NodeId footnote, AreaTree& areas,
                              AreaId block, std::optional<AreaId> block_parent,
                              std::int32_t content_width, std::int32_t line_height,
@@ -48,7 +36,7 @@ Result<void> layout_footnote(const model::FoTree& tree, NodeId footnote, AreaTre
 
   if (mark) {
     if (auto r = layout_inline(tree, *mark, areas, block, content_width, line_height,
-                               areas.share(mark_traits(block_traits)), indent);
+                               areas.share(run_copy_of_block_traits(block_traits)), indent);
         !r)
       return r;
   }

@@ -16,13 +16,10 @@ inline constexpr std::int32_t kFootnoteEmptyHeight = 10000;
 inline constexpr std::int32_t kFootnoteSpace = 7000;
 inline constexpr std::int32_t kFootnoteRule = 1000;
 
-// The traits a footnote's mark starts from: the block's without what draws the block's box
-// (background, borders, radii, overflow, opacity), which the block's own area draws.
-AreaTraits mark_traits(const AreaTraits& block_traits);
-
 // Lays out an fo:footnote met in a block: its last fo:inline as the mark, inside the block at
-// the indent, and its last fo:footnote-body as a Footnote area, left unlinked and registered
-// with the page that the block's parent stands on (with none when there is no such page).
+// the indent and starting from the block's traits without its box; its last fo:footnote-body
+// as a Footnote area, left unlinked and registered with the page that the block's parent stands
+// on (with none when there is no such page).
 Result<void> layout_footnote(const model::FoTree& tree, NodeId footnote, AreaTree& areas,
                              AreaId block, std::optional<AreaId> block_parent,
                              std::int32_t content_width, std::int32_t line_height,

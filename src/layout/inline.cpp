@@ -93,7 +93,7 @@ Result<void> layout_leader(const model::PropertyList* leader, AreaTree& areas, A
   if (leader)
     if (auto s = get_string(*leader, PropertyId::LeaderPattern)) pattern = *s;
   const bool dots = pattern == "dots";
-  AreaTraits t = block_traits;
+  AreaTraits t = run_copy_of_block_traits(block_traits);
   if (!dots && pattern == "rule" && leader) {
     t.rule_thickness = get_length(*leader, PropertyId::RuleThickness);
     if (auto s = get_string(*leader, PropertyId::RuleStyle)) t.rule_style.emplace(*s);

@@ -25,6 +25,9 @@ Result<std::uint64_t> count_fo_nodes(std::string_view fo);
 // first behind a form feed and a "--- Page N ---" header, the end trimmed to one line feed.
 Result<std::string> convert_fo_to_text(std::string_view fo);
 
+// Reads, lays out, renders and serialises the document as the bytes of a PDF file.
+Result<std::string> convert_fo_to_pdf(std::string_view fo);
+
 // The joining step of convert_fo_to_text on its own, for an area tree already laid out.
 // `size_hint` is a guess of the text's length, reserved up front (0: none).
 std::string join_text_pages(const layout::AreaTree& areas, std::size_t size_hint = 0);

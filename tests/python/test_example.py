@@ -1,4 +1,4 @@
-"""The example invoice converts end to end to the text a reader expects."""
+"""The example invoice converts end to end to the text and the PDF a reader expects."""
 import os
 
 import tolvar
@@ -21,11 +21,13 @@ Items
 Rye flour, 25 kg{DOTS}NOK 640.00
 Sourdough starter kit{DOTS}NOK 180.00
 Cardamom, 1 kg{DOTS}NOK 415.00
+
 Total due{DOTS}NOK 1235.00
 Please pay within 30 days to account 1503.22.81234.
 Terms and conditions:https://example.org/terms
 Invoice starts on page:1
 This is page:1
+Back to the invoice number
 """
 
 
@@ -35,3 +37,15 @@ def test_example_invoice_text():
     converter = tolvar.TolvarConverter()
     assert converter.validate(document)[0]
     assert converter.convert_to_text(document) == EXPECTED
+
+
+def test_example_invoice_pdf():
+    with open(EXAMPLE, encoding="utf-8") as f:
+        document = f.read()
+    pdf = tolvar.TolvarConverter().convert_to_pdf(document)
+    # What the example shows off: backgrounds, borders (a rounded box), a rule, dot leaders and
+    # links, an internal one resolving through a named destination.
+    for part in (b"0.933 0.949 0.973 rg\n", b" c S\n", b"[] 0 d\n", b"(......",
+                 b"/URI (https://example.org/terms)",
+                 b"/Dest (top)", b"/Names [(top) "):
+        assert part in pdf, part

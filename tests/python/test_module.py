@@ -253,10 +253,8 @@ def test_verbose():
 
 
 NOT_BUILT = [
-    lambda: c.convert_to_pdf("<x/>"),
     lambda: c.convert_to_svg(fo_xml="<x/>"),
     lambda: c.convert_file(input_path="in.fo", output_path="out.pdf"),
-    lambda: tolvar.convert_to_pdf(fo_xml="<x/>"),
     lambda: tolvar.convert_to_svg("<x/>"),
 ]
 

@@ -12,6 +12,7 @@
 namespace tolvar::python {
 namespace {
 
+using pipeline::convert_fo_to_pdf;
 using pipeline::convert_fo_to_text;
 using pipeline::count_fo_nodes;
 using pipeline::kVersionText;
@@ -106,11 +107,19 @@ PyObject* text_result(const Result<std::string>& r) {
   return PyUnicode_DecodeUTF8(r->data(), static_cast<Py_ssize_t>(r->size()), "strict");
 }
 
+PyObject* bytes_result(const Result<std::string>& r) {
+  if (!r) {
+    to_py_error(r.error());
+    return nullptr;
+  }
+  return PyBytes_FromStringAndSize(r->data(), static_cast<Py_ssize_t>(r->size()));
+}
+
 // ---- methods --------------------------------------------------------------------------------
 
 PyObject* m_convert_to_pdf(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kw) {
   return run("TolvarConverter.convert_to_pdf()", true, kFoXml, args, nargsf, kw,
-             [](const auto&) { return not_built(); });
+             [](const auto& text) { return bytes_result(convert_fo_to_pdf(text[0])); });
 }
 
 PyObject* m_convert_to_svg(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kw) {
@@ -142,7 +151,7 @@ PyObject* m_version(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObjec
 
 PyObject* f_convert_to_pdf(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kw) {
   return run("convert_to_pdf()", false, kFoXml, args, nargsf, kw,
-             [](const auto&) { return not_built(); });
+             [](const auto& text) { return bytes_result(convert_fo_to_pdf(text[0])); });
 }
 
 PyObject* f_convert_to_svg(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kw) {
