@@ -52,6 +52,12 @@ Result<std::optional<AreaId>> layout_placed_object(const LayoutContext& context,
                                                    std::int32_t x_offset, LayoutState& state,
                                                    MarkerMap& markers);
 
+// One child of a stacking container at y: a block by the block layout, a list, table or graphic
+// by its own layout. Gives the y below what it made, or y when it made nothing.
+Result<std::int32_t> stack_child(const LayoutContext& context, const model::FoTree& tree,
+                                 NodeId child, AreaTree& areas, AreaId parent, std::int32_t y,
+                                 std::int32_t width, LayoutState& state, MarkerMap& markers);
+
 // Stacks the children of a container from y 0 with the block layout (and placed objects), as
 // floats do; returns the final y.
 Result<std::int32_t> stack_children(const LayoutContext& context, const model::FoTree& tree,

@@ -7,7 +7,14 @@ EXAMPLE = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "invoi
 
 DOTS = "." * 96  # a dot leader fills the 170 mm body width with one dot per 5pt
 
-EXPECTED = f"""Invoice 2026-0412
+RULE = "-" * 40
+
+# The header, then the footer (each with its rule), then the body.
+EXPECTED = f"""Nordlys Bakery Supplies · Havnegata 12 · 7010 Trondheim
+{RULE}
+{RULE}
+Page1
+Invoice 2026-0412
 Issued 14 December 2026 to:
 Café Solsikke, Storgata 3, 0155 Oslo
 Items

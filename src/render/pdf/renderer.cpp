@@ -277,10 +277,4 @@ model::Result<PdfDocument> PdfRenderer::render(const layout::AreaTree& tree) con
   return doc;
 }
 
-// Without the TrueType loader nothing is embedded: every run stays in the standard font.
-FontMap load_embedded_fonts(const PdfRenderer&, const layout::AreaTree&, PdfDocument&) {
-  return {};
-}
-void finish_embedded_fonts(const PdfRenderer&, PdfDocument&) {}
-
 }  // namespace tolvar::render::pdf
