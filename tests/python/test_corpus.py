@@ -11,10 +11,6 @@ import tolvar
 
 ROOT = os.environ.get("TOLVAR_CORPUS") or os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared", "corpus")
-SANITIZED = "asan" in os.environ.get("LD_PRELOAD", "")
-# Under the sanitizers every document costs many times as much: a fixed sample keeps the run
-# within CI's time there, while the normal build goes through all of them.
-SAMPLE_STEP = 5 if SANITIZED else 1
 
 # Refusals that a document validate accepts may still meet: an external graphic that is there
 # but cannot be embedded.
@@ -52,7 +48,7 @@ def test_corpus_documents_convert_or_fail_cleanly():
     refused, image_refusals = {}, {}
     started = time.monotonic()
     here = os.getcwd()
-    for path in DOCUMENTS[::SAMPLE_STEP]:
+    for path in DOCUMENTS:
         # Broken encodings (a Windows-1252 file that claims UTF-8) still go in, as replacements.
         with open(path, encoding="utf-8", errors="replace") as f:
             document = f.read()
@@ -78,7 +74,7 @@ def test_corpus_documents_convert_or_fail_cleanly():
         if not ok:
             refused[os.path.relpath(path, ROOT)] = error
     elapsed = time.monotonic() - started
-    print(f"corpus: {len(DOCUMENTS[::SAMPLE_STEP])} documents in {elapsed:.1f} s, "
+    print(f"corpus: {len(DOCUMENTS)} documents in {elapsed:.1f} s, "
           f"{len(refused)} refused by the reader, {len(image_refusals)} with unusable images")
     # Most real documents are well within what the reader accepts.
-    assert len(refused) < len(DOCUMENTS[::SAMPLE_STEP]) // 2, refused
+    assert len(refused) < len(DOCUMENTS) // 2, refused
