@@ -2,6 +2,7 @@
 
 #include "layout/fo_access.hpp"
 #include "layout/inline.hpp"
+#include "layout/table.hpp"
 
 namespace tolvar::layout {
 
@@ -104,16 +105,25 @@ Result<std::optional<AreaId>> layout_placed_object(const LayoutContext& context,
   return r;
 }
 
+std::int32_t placed_extent(const model::FoTree& tree, NodeId node, const AreaTree& areas,
+                           AreaId placed) {
+  if (kind(tree.nodes[node]) == K::Table) return table_extent(areas, placed);
+  return areas.areas[placed].height;
+}
+
 Result<std::int32_t> stack_children(const LayoutContext& context, const model::FoTree& tree,
                                     NodeId container, AreaTree& areas, AreaId parent,
                                     std::int32_t width, LayoutState& state, MarkerMap& markers) {
   std::int32_t y = 0;
   for (auto c = tree.nodes[container].first_child; c; c = tree.nodes[*c].next_sibling) {
     if (*c >= tree.nodes.size()) return model::fail(node_not_found(*c));
-    Result<std::optional<AreaId>> r =
-        is_placed_kind(tree.nodes[*c])
-            ? layout_placed_object(context, tree, *c, areas, parent, y, 0, state, markers)
-            : layout_block(tree, *c, areas, parent, y, width, state);
+    if (is_placed_kind(tree.nodes[*c])) {
+      auto r = layout_placed_object(context, tree, *c, areas, parent, y, 0, state, markers);
+      if (!r) return model::fail(r.error());
+      if (*r) y = wadd(y, placed_extent(tree, *c, areas, **r));
+      continue;
+    }
+    auto r = layout_block(tree, *c, areas, parent, y, width, state);
     if (!r) return model::fail(r.error());
     if (*r) y = wadd(areas.areas[**r].y, areas.areas[**r].height);
   }

@@ -45,12 +45,18 @@ Result<AreaId> make_block(const model::FoTree& tree, NodeId node, AreaTree& area
                           std::int32_t width, LayoutState& state);
 
 // A list, table or external graphic inside a stacking container: laid out by its own layout
-// with the container as parent, then moved to y and shifted right by x_offset.
+// with the container as parent, then moved to y and shifted right by x_offset. The container's
+// y then moves on by `placed_extent`.
 Result<std::optional<AreaId>> layout_placed_object(const LayoutContext& context,
                                                    const model::FoTree& tree, NodeId node,
                                                    AreaTree& areas, AreaId parent, std::int32_t y,
                                                    std::int32_t x_offset, LayoutState& state,
                                                    MarkerMap& markers);
+
+// How far a placed object moves its container's y on: its area's height, except that a table's
+// rows and cells may reach below its area, and then the lowest of them counts.
+std::int32_t placed_extent(const model::FoTree& tree, NodeId node, const AreaTree& areas,
+                           AreaId placed);
 
 // Stacks the children of a container from y 0 with the block layout (and placed objects), as
 // floats do; returns the final y.
