@@ -167,6 +167,36 @@ TEST(Table, AutoColumnsBelowTheirMinima) {
   EXPECT_EQ(first_row_widths(table({}, std::move(children))).substr(0, 12), "22564 22564 ");
 }
 
+// The slot record answers as a plain grid of rows × columns would, holds overlapping included.
+TEST(SlotGrid, AgreesWithAPlainGrid) {
+  std::uint32_t seed = 12345;
+  auto next = [&](std::uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % bound;
+  };
+  for (std::size_t columns : {1u, 2u, 5u, 13u, 64u}) {
+    SCOPED_TRACE(columns);
+    SlotGrid grid(columns);
+    std::vector<std::size_t> plain(columns, 0);  // per column, the row from which it is free
+    for (int section = 0; section < 20; ++section) {
+      const std::size_t rows = 1 + next(6);
+      const std::size_t first = grid.start_section(rows);
+      for (std::size_t row = first; row < first + rows; ++row) {
+        for (int op = 0; op < 6; ++op) {
+          const std::size_t from = next(static_cast<std::uint32_t>(columns + 1));
+          std::size_t want = from;
+          while (want < columns && plain[want] > row) ++want;
+          ASSERT_EQ(grid.first_free(from, row), want);
+          const std::size_t end = std::min(columns, from + next(4));
+          const std::size_t until = row + std::min<std::size_t>(1 + next(4), first + rows - row);
+          grid.hold(from, end, until);
+          for (std::size_t c = from; c < end; ++c) plain[c] = std::max(plain[c], until);
+        }
+      }
+    }
+  }
+}
+
 // Two columns of 100pt and 200pt, fixed layout.
 N two_columns(std::vector<N> sections, Props props = kFixed) {
   std::vector<N> children = {col(pt(100)), col(pt(200))};
