@@ -445,5 +445,20 @@ TEST(Table, ManyColumnsAndRowsStayCheap) {
   EXPECT_EQ(areas.areas.back().y, static_cast<std::int32_t>(99999u * 30000u));
 }
 
+// Tables in cells and lists in bodies as deep as the reader lets a document nest (1000 levels
+// with root, page-sequence, flow and the innermost block).
+TEST(Table, NestedAsDeepAsAnyDocument) {
+  N tables = block({}, {text("deep")});
+  for (int i = 0; i < 249; ++i)
+    tables = el(T::Table, {}, {el(T::TableBody, {}, {el(T::TableRow, {}, {el(T::TableCell, {}, {std::move(tables)})})})});
+  N lists = block({}, {text("deep")});
+  for (int i = 0; i < 332; ++i)
+    lists = el(T::ListBlock, {}, {el(T::ListItem, {}, {el(T::ListItemBody, {}, {std::move(lists)})})});
+  for (N* doc : {&tables, &lists}) {
+    AreaTree t = run(root({sequence("none", {flow({std::move(*doc)})})}));
+    EXPECT_EQ(t.areas.back().content, AreaContent::text("deep"));
+  }
+}
+
 }  // namespace
 }  // namespace tolvar::layout
