@@ -111,21 +111,27 @@ std::int32_t placed_extent(const model::FoTree& tree, NodeId node, const AreaTre
   return areas.areas[placed].height;
 }
 
+Result<std::int32_t> stack_child(const LayoutContext& context, const model::FoTree& tree,
+                                 NodeId child, AreaTree& areas, AreaId parent, std::int32_t y,
+                                 std::int32_t width, LayoutState& state, MarkerMap& markers) {
+  if (child >= tree.nodes.size()) return model::fail(node_not_found(child));
+  Result<std::optional<AreaId>> r =
+      is_placed_kind(tree.nodes[child])
+          ? layout_placed_object(context, tree, child, areas, parent, y, 0, state, markers)
+          : layout_block(tree, child, areas, parent, y, width, state);
+  if (!r) return model::fail(r.error());
+  if (*r) y = wadd(areas.areas[**r].y, placed_extent(tree, child, areas, **r));
+  return y;
+}
+
 Result<std::int32_t> stack_children(const LayoutContext& context, const model::FoTree& tree,
                                     NodeId container, AreaTree& areas, AreaId parent,
                                     std::int32_t width, LayoutState& state, MarkerMap& markers) {
   std::int32_t y = 0;
   for (auto c = tree.nodes[container].first_child; c; c = tree.nodes[*c].next_sibling) {
-    if (*c >= tree.nodes.size()) return model::fail(node_not_found(*c));
-    if (is_placed_kind(tree.nodes[*c])) {
-      auto r = layout_placed_object(context, tree, *c, areas, parent, y, 0, state, markers);
-      if (!r) return model::fail(r.error());
-      if (*r) y = wadd(y, placed_extent(tree, *c, areas, **r));
-      continue;
-    }
-    auto r = layout_block(tree, *c, areas, parent, y, width, state);
-    if (!r) return model::fail(r.error());
-    if (*r) y = wadd(areas.areas[**r].y, areas.areas[**r].height);
+    auto r = stack_child(context, tree, *c, areas, parent, y, width, state, markers);
+    if (!r) return r;
+    y = *r;
   }
   return y;
 }

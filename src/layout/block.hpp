@@ -53,10 +53,16 @@ Result<std::optional<AreaId>> layout_placed_object(const LayoutContext& context,
                                                    std::int32_t x_offset, LayoutState& state,
                                                    MarkerMap& markers);
 
-// How far a placed object moves its container's y on: its area's height, except that a table's
-// rows and cells may reach below its area, and then the lowest of them counts.
+// How far the area laid out for `node` moves a stacking container's y on: the area's height,
+// except that a table's rows and cells may reach below its area, and then the lowest counts.
 std::int32_t placed_extent(const model::FoTree& tree, NodeId node, const AreaTree& areas,
                            AreaId placed);
+
+// One child of a stacking container at y: a block by the block layout, a list, table or graphic
+// by its own layout. Gives the y below what it made, or y when it made nothing.
+Result<std::int32_t> stack_child(const LayoutContext& context, const model::FoTree& tree,
+                                 NodeId child, AreaTree& areas, AreaId parent, std::int32_t y,
+                                 std::int32_t width, LayoutState& state, MarkerMap& markers);
 
 // Stacks the children of a container from y 0 with the block layout (and placed objects), as
 // floats do; returns the final y.
