@@ -196,6 +196,106 @@ TEST(SlotGrid, AgreesWithAPlainGrid) {
   }
 }
 
+// Random sections laid out by the table layout and placed by a plain grid of rows × columns that
+// follows the placement rules word for word: every cell gets the same first column, width and
+// height, or no area in both.
+TEST(SlotGrid, PlacesCellsAsAPlainGridDoes) {
+  std::uint32_t seed = 777;
+  auto next = [&](std::uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % bound;
+  };
+  // A span value and the count it stands for.
+  auto span = [&]() -> std::pair<PropertyValue, std::size_t> {
+    switch (next(6)) {
+      case 0: return {integer(INT32_MAX), INT32_MAX};
+      case 1: {
+        const double d = 0.5 + next(3);
+        return {number(d), d < 1 ? 1 : static_cast<std::size_t>(d)};
+      }
+      default: {
+        const std::int32_t i = static_cast<std::int32_t>(next(4));
+        return {integer(i), i < 1 ? 1 : static_cast<std::size_t>(i)};
+      }
+    }
+  };
+  struct Cell { std::size_t row, cs, rs; };
+  struct Section { std::size_t rows; std::vector<Cell> cells; };  // cells in document order
+  // "x width height" of each cell that the plain grid places, in document order.
+  auto place = [](const Section& s, std::size_t n, std::vector<std::string>& out) {
+    std::vector<std::vector<int>> grid(s.rows, std::vector<int>(n, -1));
+    std::vector<std::size_t> cursor(s.rows, 0);
+    for (std::size_t id = 0; id < s.cells.size(); ++id) {
+      const Cell& c = s.cells[id];
+      std::size_t& m = cursor[c.row];
+      while (m < n && grid[c.row][m] != -1) ++m;
+      if (m >= n) continue;
+      for (std::size_t i = c.row; i < std::min(c.row + c.rs, s.rows); ++i)
+        for (std::size_t j = m; j < std::min(m + c.cs, n); ++j) grid[i][j] = static_cast<int>(id);
+      m += c.cs;
+    }
+    for (std::size_t id = 0; id < s.cells.size(); ++id) {
+      const Cell& c = s.cells[id];
+      const int me = static_cast<int>(id);
+      for (std::size_t f = 0; f < n; ++f) {
+        if (grid[c.row][f] != me || (f > 0 && grid[c.row][f - 1] == me) ||
+            (c.row > 0 && grid[c.row - 1][f] == me))
+          continue;
+        std::int32_t x = 0, w = 0;
+        for (std::size_t j = 0; j < f; ++j) x += 1000 << j;
+        for (std::size_t j = f; j < std::min(f + c.cs, n); ++j) w += 1000 << j;
+        out.push_back(std::to_string(x) + " " + std::to_string(w) + " " +
+                      std::to_string(static_cast<std::int32_t>(static_cast<std::uint32_t>(c.rs) * 30000u)));
+        break;
+      }
+    }
+  };
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    const std::size_t n = 1 + next(5);
+    std::vector<N> children;
+    for (std::size_t c = 0; c < n; ++c) children.push_back(col(model::Length{1000 << c}));
+    std::vector<std::string> want;
+    for (std::uint32_t count = 1 + next(3); count > 0; --count) {
+      Section section{1 + next(6), {}};
+      std::vector<N> rows;
+      for (std::size_t i = 0; i < section.rows; ++i) {
+        if (next(5) == 0) {
+          rows.push_back(block());  // no row, still a grid row
+          continue;
+        }
+        std::vector<N> row_children;
+        for (std::uint32_t c = next(6); c > 0; --c) {
+          if (next(6) == 0) {
+            row_children.push_back(block());  // takes no slot
+            continue;
+          }
+          auto [cs, cs_count] = span();
+          auto [rs, rs_count] = span();
+          section.cells.push_back({i, cs_count, rs_count});
+          row_children.push_back(cell({}, {{P::NumberColumnsSpanned, cs}, {P::NumberRowsSpanned, rs}}));
+        }
+        rows.push_back(row(std::move(row_children)));
+      }
+      place(section, n, want);
+      children.push_back(body(std::move(rows)));
+    }
+    model::FoTree tree = build(table(kFixed, std::move(children)));
+    AreaTree areas;
+    LayoutState state;
+    MarkerMap markers;
+    auto r = layout_table(LayoutContext::make(), tree, 0, areas, std::nullopt, state, markers);
+    ASSERT_TRUE(r);
+    std::vector<std::string> got;
+    for (AreaId rw : areas.children(*r))
+      for (AreaId c : areas.children(rw)) {
+        const Area& a = areas.areas[c];
+        got.push_back(std::to_string(a.x) + " " + std::to_string(a.width) + " " + std::to_string(a.height));
+      }
+    EXPECT_EQ(got, want);
+  }
+}
+
 // Two columns of 100pt and 200pt, fixed layout.
 N two_columns(std::vector<N> sections, Props props = kFixed) {
   std::vector<N> children = {col(pt(100)), col(pt(200))};
