@@ -38,6 +38,16 @@ std::string first_row_widths(N tbl) {
   return out;
 }
 
+// Lays out the table at node 0 with no parent area: the table area is area 0.
+AreaTree table_alone(const model::FoTree& tree) {
+  AreaTree areas;
+  LayoutState state;
+  MarkerMap markers;
+  auto r = layout_table(LayoutContext::make(), tree, 0, areas, std::nullopt, state, markers);
+  if (!r) throw std::runtime_error(r.error().to_string());
+  return areas;
+}
+
 TEST(ColumnWidths, Distribution) {
   struct Case {
     const char* name;
@@ -280,14 +290,9 @@ TEST(SlotGrid, PlacesCellsAsAPlainGridDoes) {
       place(section, n, want);
       children.push_back(body(std::move(rows)));
     }
-    model::FoTree tree = build(table(kFixed, std::move(children)));
-    AreaTree areas;
-    LayoutState state;
-    MarkerMap markers;
-    auto r = layout_table(LayoutContext::make(), tree, 0, areas, std::nullopt, state, markers);
-    ASSERT_TRUE(r);
+    AreaTree areas = table_alone(build(table(kFixed, std::move(children))));
     std::vector<std::string> got;
-    for (AreaId rw : areas.children(*r))
+    for (AreaId rw : areas.children(0))
       for (AreaId c : areas.children(rw)) {
         const Area& a = areas.areas[c];
         got.push_back(std::to_string(a.x) + " " + std::to_string(a.width) + " " + std::to_string(a.height));
@@ -531,12 +536,7 @@ TEST(Table, ManyColumnsAndRowsStayCheap) {
                               {P::NumberRowsSpanned, integer(2)}})});
   std::vector<N> children(10000, col(pt(1)));
   children.push_back(body(std::vector<N>(100000, spanning)));
-  model::FoTree tree = build(table(kFixed, std::move(children)));
-  AreaTree areas;
-  LayoutState state;
-  MarkerMap markers;
-  auto r = layout_table(LayoutContext::make(), tree, 0, areas, std::nullopt, state, markers);
-  ASSERT_TRUE(r);
+  AreaTree areas = table_alone(build(table(kFixed, std::move(children))));
   // The table, 100,000 rows and 50,000 cells; 100,000 rows wrap the 32-bit y.
   EXPECT_EQ(areas.areas.size(), 150001u);
   const Area& last_cell = areas.areas[areas.areas.size() - 2];
