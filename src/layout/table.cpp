@@ -73,12 +73,17 @@ Result<AreaId> make_cell(const LayoutContext& context, const model::FoTree& tree
                          std::size_t first, std::size_t end, std::int32_t rows_spanned,
                          LayoutState& state, MarkerMap& markers) {
   const model::FoNode& cell = tree.nodes[node];
-  AreaTraits traits;
+  // Most cells have no background: they keep the default traits without a lookup.
+  SharedTraits traits;
   if (const model::PropertyList* list = properties(cell))
-    traits.background_color = get_background(*list, PropertyId::BackgroundColor);
+    if (auto background = get_background(*list, PropertyId::BackgroundColor)) {
+      AreaTraits t;
+      t.background_color = background;
+      traits = areas.share(t);
+    }
   const std::int32_t width = columns.span_width(first, end);
   auto id = add_linked(areas, AreaKind::Block, columns.span_width(0, first), 0, width,
-                       wmul(rows_spanned, kTableRowHeight), areas.share(traits), row);
+                       wmul(rows_spanned, kTableRowHeight), traits, row);
   if (!id) return id;
   // A cell's content is not stacked: everything starts at its top.
   for (auto c = cell.first_child; c; c = tree.nodes[*c].next_sibling) {
