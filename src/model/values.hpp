@@ -35,7 +35,7 @@ class Box {
     return *this;
   }
   Box& operator=(Box&&) noexcept = default;
-  ~Box() = default;
+  ~Box() {}  // not defaulted: a defaulted one is defined at once, where T may be incomplete
 
   const T& operator*() const { return *p_; }
   T& operator*() { return *p_; }
