@@ -4,6 +4,7 @@
 
 #include "layout/flow.hpp"
 #include "layout/fo_access.hpp"
+#include "layout/graphic.hpp"
 #include "layout/list.hpp"
 #include "layout/page.hpp"
 #include "layout/table.hpp"
@@ -72,8 +73,7 @@ Result<std::optional<AreaId>> layout_node(const LayoutContext& context, const mo
     case K::Table:
       return optional_area(layout_table(context, tree, node, areas, parent, state, markers));
     case K::ExternalGraphic:
-      // External graphics have no layout yet: they make nothing.
-      return std::optional<AreaId>{};
+      return layout_external_graphic_node(n, areas, parent);
     default:
       return std::optional<AreaId>{};
   }
