@@ -179,5 +179,32 @@ TEST(Document, ListsAndTables) {
             "      Text 0 0 400000 12000 'after'\n");
 }
 
+// A graphic (here a missing file: an empty 50 mm square) stacks in a list body and stays at the
+// top of a table cell.
+TEST(Document, GraphicsInListsAndTables) {
+  EXPECT_EQ(inside_body(lay(page("", R"fo(
+      <fo:list-block><fo:list-item><fo:list-item-label/><fo:list-item-body>
+        <fo:external-graphic src="no-such-file.png"/><fo:block>x</fo:block>
+      </fo:list-item-body></fo:list-item></fo:list-block>
+      <fo:table><fo:table-column column-width="100pt"/><fo:table-body><fo:table-row>
+        <fo:table-cell><fo:external-graphic src="no-such-file.png"/><fo:block>t</fo:block>
+        </fo:table-cell></fo:table-row></fo:table-body></fo:table>
+      <fo:block>after</fo:block>)fo"))),
+            "    Block 0 0 400000 153732\n"
+            "      Block 0 0 18000 153732\n"
+            "      Block 24000 0 376000 153732\n"
+            "        Block 0 0 141732 141732\n"
+            "        Block 0 141732 376000 12000\n"
+            "          Text 0 0 376000 12000 'x'\n"
+            "    Block 0 153732 451276 100000\n"
+            "      Block 0 0 100000 30000\n"
+            "        Block 0 0 100000 30000\n"
+            "          Block 0 0 141732 141732\n"
+            "          Block 0 0 100000 12000\n"
+            "            Text 0 0 100000 12000 't'\n"
+            "    Block 0 253732 400000 12000\n"
+            "      Text 0 0 400000 12000 'after'\n");
+}
+
 }  // namespace
 }  // namespace tolvar::layout
