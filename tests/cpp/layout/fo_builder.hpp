@@ -187,4 +187,12 @@ inline AreaTree lay_fo(const std::string& body) {
   return std::move(*areas);
 }
 
+// The areas inside the body region of a 400pt wide page without margins, from depth 0.
+inline std::string region_dump(std::vector<N> content) {
+  AreaTree t = run(one_page(std::move(content), {}, {{model::PropertyId::PageWidth, pt(400)}}));
+  std::string out;
+  for (AreaId c : t.children(*t.areas[pages(t).at(0)].first_child)) dump_area(t, c, 0, out);
+  return out;
+}
+
 }  // namespace tolvar::layout::testing
