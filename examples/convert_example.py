@@ -24,7 +24,6 @@ def main(out_dir):
     os.makedirs(out_dir, exist_ok=True)
     outputs = [
         ("invoice.txt", lambda: converter.convert_to_text(document)),
-        ("invoice.svg", lambda: converter.convert_to_svg(document)),
         ("invoice.pdf", lambda: converter.convert_to_pdf(document)),
     ]
     for name, convert in outputs:
@@ -41,6 +40,11 @@ def main(out_dir):
             with open(path, "w", encoding="utf-8") as f:
                 f.write(result)
         print("  wrote %s" % path)
+
+    # File to file: the output's extension chooses the format (.svg, .txt, anything else PDF).
+    svg_path = os.path.join(out_dir, "invoice.svg")
+    converter.convert_file(os.path.join(HERE, "invoice.fo"), svg_path)
+    print("  wrote %s" % svg_path)
 
 
 if __name__ == "__main__":

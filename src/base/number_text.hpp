@@ -147,4 +147,11 @@ inline std::string fmt_int(int64_t v) {
 std::string fmt_fixed(double v, int precision);
 void append_fixed_precision(std::string& out, double v, int precision);
 
+// Millipoints written in points, exactly as the double v / 1000 would be in the forms above, but
+// from the integer's own digits (writers format millions of these): with three decimals
+// ("72.000", "-0.500"), and in the shortest form ("595.276", "612", "-1.5"). The shortest form
+// also takes sums beyond the int32 range (the height of many pages), written exactly.
+void append_millipoints_fixed3(std::string& out, std::int32_t v);
+void append_millipoints_shortest(std::string& out, std::int64_t v);
+
 }  // namespace tolvar::base

@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "image/budget.hpp"
 #include "image/decode.hpp"
@@ -38,6 +41,86 @@ class MemoryStream : public Imf::IStream {
  private:
   MemorySource source_;
 };
+
+// The C++ library reads most attribute values by their type, not by their declared size, and
+// allocates for some (an unknown type's size, a preview's pixels) before reading. So every
+// attribute must lie inside the file and be exactly as long as its type makes it; anything else
+// could lead the C++ reader astray.
+std::uint32_t read_u32(Bytes bytes, std::size_t at) {
+  return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 |
+         std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 3]} << 24;
+}
+
+// The size a value of this type has, 0 where it is given by the declared size.
+std::size_t fixed_size(std::string_view type) {
+  static constexpr std::pair<std::string_view, std::size_t> kSizes[] = {
+      {"box2i", 16}, {"box2f", 16}, {"chromaticities", 32}, {"compression", 1},
+      {"double", 8}, {"envmap", 1}, {"float", 4}, {"int", 4}, {"keycode", 28},
+      {"lineOrder", 1}, {"m33f", 36}, {"m33d", 72}, {"m44f", 64}, {"m44d", 128},
+      {"rational", 8}, {"tiledesc", 9}, {"timecode", 8}, {"v2i", 8}, {"v2f", 8},
+      {"v2d", 16}, {"v3i", 12}, {"v3f", 12}, {"v3d", 24}, {"deepImageState", 1},
+  };
+  for (const auto& [name, size] : kSizes)
+    if (name == type) return size;
+  return 0;
+}
+
+// The bytes a value takes as the C++ reader reads it, or nothing when it would leave the value.
+std::optional<std::size_t> value_length(Bytes value, std::string_view type) {
+  if (type == "chlist") {  // entries of a name and 16 bytes, up to an empty name
+    std::size_t pos = 0;
+    for (;;) {
+      if (pos >= value.size()) return std::nullopt;
+      if (value[pos] == 0) return pos + 1;
+      std::size_t end = pos;
+      while (end < value.size() && end - pos < 256 && value[end] != 0) ++end;
+      if (end >= value.size() || value[end] != 0) return std::nullopt;
+      pos = end + 1 + 16;
+    }
+  }
+  if (type == "preview") {  // width, height and four bytes a pixel
+    if (value.size() < 8) return std::nullopt;
+    const std::uint64_t pixels = std::uint64_t{read_u32(value, 0)} * read_u32(value, 4);
+    if (pixels > (value.size() - 8) / 4) return std::nullopt;
+    return static_cast<std::size_t>(8 + pixels * 4);
+  }
+  const std::size_t fixed = fixed_size(type);
+  return fixed ? fixed : value.size();
+}
+
+bool attributes_fit(Bytes bytes) {
+  std::size_t pos = 8;  // magic number and version
+  if (bytes.size() < pos) return false;
+  const bool multipart = (bytes[5] & 0x10) != 0;  // version bit 12
+  auto read_name = [&](std::string_view& out) {
+    const std::size_t start = pos, limit = std::min(bytes.size(), pos + 256);
+    while (pos < limit && bytes[pos] != 0) ++pos;
+    if (pos >= limit) return false;
+    out = std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, pos - start);
+    ++pos;
+    return true;
+  };
+  for (;;) {
+    if (pos >= bytes.size()) return false;
+    if (multipart && bytes[pos] == 0) return true;  // the empty header ends the list
+    for (;;) {
+      if (pos >= bytes.size()) return false;
+      if (bytes[pos] == 0) {
+        ++pos;
+        break;
+      }
+      std::string_view name, type;
+      if (!read_name(name) || !read_name(type) || bytes.size() - pos < 4) return false;
+      const std::uint32_t size = read_u32(bytes, pos);
+      pos += 4;
+      if (size > bytes.size() - pos) return false;
+      const auto length = value_length(bytes.subspan(pos, size), type);
+      if (!length || *length != size) return false;
+      pos += size;
+    }
+    if (!multipart) return true;
+  }
+}
 
 // The Core library reads a header without allocating for pixels, so the budget is checked on it
 // first: the C++ library sets up its line or tile buffers while it opens the file.
@@ -79,6 +162,7 @@ Decoded<void> check_header(Bytes bytes) {
   init.read_fn = core_read;
   init.size_fn = core_size;
   init.flags = EXR_CONTEXT_FLAG_SILENT_HEADER_PARSE;
+  if (!attributes_fit(bytes)) return std::unexpected("OpenEXR header error");
   CoreContext core;
   if (exr_start_read(&core.context, "memory", &init) != EXR_ERR_SUCCESS)
     return std::unexpected("OpenEXR header error");
@@ -86,6 +170,10 @@ Decoded<void> check_header(Bytes bytes) {
   const exr_attr_chlist_t* channels = nullptr;
   exr_storage_t storage;
   exr_compression_t compression;
+  std::int32_t chunks = 0;
+  if (exr_get_chunk_count(core.context, 0, &chunks) != EXR_ERR_SUCCESS || chunks <= 0 ||
+      static_cast<std::uint64_t>(chunks) > bytes.size() / 8)  // its offset table is not there
+    return std::unexpected("OpenEXR chunk table error");
   if (exr_get_data_window(core.context, 0, &window) != EXR_ERR_SUCCESS ||
       exr_get_channels(core.context, 0, &channels) != EXR_ERR_SUCCESS || !channels ||
       exr_get_storage(core.context, 0, &storage) != EXR_ERR_SUCCESS ||

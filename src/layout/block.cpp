@@ -66,20 +66,16 @@ Result<AreaId> make_block(const model::FoTree& tree, NodeId node, AreaTree& area
   a.widows = s.widows;
   a.orphans = s.orphans;
 
-  // Runs take the block's alignment with "other" turned into left, so their traits differ from
-  // the block's only then.
+  // Runs take the block's traits without its box, and its alignment with "other" turned into
+  // left.
   const bool other = s.traits.text_align == kAlignOther;
-  SharedTraits run_traits = traits;
-  if (other) {
-    auto [it, added] = state.left_aligned_runs.try_emplace(&traits.get());
-    if (added) {
-      AreaTraits t = s.traits;
-      t.text_align = kAlignLeft;
-      it->second = areas.share(t);
-    }
-    run_traits = it->second;
+  auto [it, added] = state.block_runs.try_emplace(&traits.get());
+  if (added) {
+    AreaTraits t = run_copy_of_block_traits(s.traits);
+    if (other) t.text_align = kAlignLeft;
+    it->second = areas.share(t);
   }
-  InlineFrame frame{*id, width, s.height(), traits, run_traits,
+  InlineFrame frame{*id, width, s.height(), traits, it->second,
                     other ? kAlignLeft : s.traits.text_align};
   // The text-indent goes to the first inline-level child that makes something.
   bool first = true;

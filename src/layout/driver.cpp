@@ -87,6 +87,7 @@ Result<AreaTree> layout(const LayoutContext& context, const model::FoTree& tree)
   // Only a hint: the arena grows past it if needed, and unused room is never touched.
   areas.areas.reserve(tree.nodes.size());
   LayoutState state;
+  state.context = &context;
   MarkerMap markers;
   if (!tree.nodes.empty()) {
     auto r = layout_node(context, tree, 0, areas, std::nullopt, state, markers);

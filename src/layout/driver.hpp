@@ -27,10 +27,13 @@ struct LayoutState {
   std::vector<PendingCitation> pending_citations;
   std::map<std::string, std::uint64_t> id_pages;
   std::uint64_t page_counter = 1;
-  // For block traits whose alignment is "other", the traits of the block's runs (aligned left),
-  // made once per stored traits rather than once per block. Both belong to the area tree being
-  // laid out: a state serves one tree.
-  std::unordered_map<const AreaTraits*, SharedTraits> left_aligned_runs;
+  // For each stored block traits, the traits of the block's runs (without the box, aligned left
+  // when the block's alignment is "other"), made once per stored traits rather than once per
+  // block. Both belong to the area tree being laid out: a state serves one tree.
+  std::unordered_map<const AreaTraits*, SharedTraits> block_runs;
+  // The context of the run, for layouts reached through a block (a footnote body placing a
+  // list, table or graphic); null when a block is laid out on its own.
+  const LayoutContext* context = nullptr;
 
   // Maps `id` to the current page number, replacing an earlier entry.
   void register_id(const std::string& id) { id_pages[id] = page_counter; }

@@ -5,6 +5,7 @@
 #include "base/number_text.hpp"
 
 #include "layout/fo_access.hpp"
+#include "layout/footnote.hpp"
 
 namespace tolvar::layout {
 
@@ -92,7 +93,7 @@ Result<void> layout_leader(const model::PropertyList* leader, AreaTree& areas, A
   if (leader)
     if (auto s = get_string(*leader, PropertyId::LeaderPattern)) pattern = *s;
   const bool dots = pattern == "dots";
-  AreaTraits t = block_traits;
+  AreaTraits t = run_copy_of_block_traits(block_traits);
   if (!dots && pattern == "rule" && leader) {
     t.rule_thickness = get_length(*leader, PropertyId::RuleThickness);
     if (auto s = get_string(*leader, PropertyId::RuleStyle)) t.rule_style.emplace(*s);
@@ -159,9 +160,15 @@ Result<bool> layout_block_child(const model::FoTree& tree, NodeId child, AreaTre
         return model::fail(r.error());
       return true;
     }
-    case K::Footnote:
-      // Footnotes have no layout yet; a footnote still takes the indent's place.
+    case K::Footnote: {
+      // The footnote takes the indent's place whether or not it has a mark.
+      if (auto r = layout_footnote(tree, child, areas, f.block, areas.areas[f.block].parent,
+                                   f.content_width, f.line_height, f.block_traits.get(), indent,
+                                   state);
+          !r)
+        return model::fail(r.error());
       return true;
+    }
     default:
       return false;
   }

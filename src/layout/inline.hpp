@@ -16,7 +16,7 @@ struct InlineFrame {
   std::int32_t content_width;       // cw
   std::int32_t line_height;         // lh, the block's height
   SharedTraits block_traits;
-  SharedTraits run_traits;          // the block's traits with the runs' alignment
+  SharedTraits run_traits;          // the block's traits without its box, the runs' alignment
   std::uint8_t text_align;          // the block's alignment, "other" turned into left
 };
 
@@ -31,7 +31,8 @@ Result<void> layout_inline(const model::FoTree& tree, NodeId node, AreaTree& are
                            std::int32_t width, std::int32_t line_height, SharedTraits traits,
                            std::int32_t indent);
 
-// A leader: a run of dots, or a Leader area for a rule or space.
+// A leader: a run of dots, or a Leader area for a rule or space, with the run's copy of the
+// block's traits.
 Result<void> layout_leader(const model::PropertyList* leader, AreaTree& areas, AreaId parent,
                            std::int32_t width, std::int32_t line_height,
                            const AreaTraits& block_traits);

@@ -1,7 +1,11 @@
 #include "layout/page.hpp"
 
+#include <algorithm>
+
 #include "layout/flow.hpp"
 #include "layout/fo_access.hpp"
+#include "layout/footnote.hpp"
+#include "layout/static_content.hpp"
 
 namespace tolvar::layout {
 
@@ -124,13 +128,36 @@ Result<AreaId> layout_page_sequence(const LayoutContext& context, const model::F
   const PageContent content = PageContent::choose(tree, node);
 
   markers.clear();
-  // Static content with its markers, and footnotes, have no layout yet: the regions other than
-  // the body get no areas and footnote bodies are not placed.
+  // The regions in the order they are laid out.
+  struct Region {
+    std::optional<NodeId> node;
+    const Rect& rect;
+    AreaKind kind;
+  };
+  const Region regions[] = {{content.before, g.before, AreaKind::RegionBefore},
+                            {content.after, g.after, AreaKind::RegionAfter},
+                            {content.start, g.start, AreaKind::RegionStart},
+                            {content.end, g.end, AreaKind::RegionEnd}};
+  // Only a static content's retrieve-markers read the markers, so a page without any is spared
+  // the walk through its whole flow.
+  if (content.flow && std::ranges::any_of(regions, [&](const Region& r) {
+        return r.node && retrieves_markers(tree, *r.node);
+      }))
+    collect_markers(tree, *content.flow, markers);
+
+  for (const Region& region : regions) {
+    if (!region.node) continue;
+    auto r = layout_static_content(context, tree, *region.node, areas, page_id, region.rect,
+                                   region.kind, state, markers);
+    if (!r) return model::fail(r.error());
+  }
 
   if (content.flow) {
     auto r = layout_flow(context, tree, *content.flow, areas, page_id, g.body, state, markers);
     if (!r) return model::fail(r.error());
   }
+
+  if (auto r = place_footnotes(areas, page_id, g.body); !r) return model::fail(r.error());
 
   state.page_counter += 1;
   return page_id;

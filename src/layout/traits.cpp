@@ -216,6 +216,18 @@ ClearValue clear_code(const PropertyList& list) {
 
 std::string dots_text(std::uint32_t n) { return std::string(n, '.'); }
 
+AreaTraits run_copy_of_block_traits(const AreaTraits& block) {
+  AreaTraits t = block;
+  t.background_color.reset();
+  t.border_width.reset();
+  t.border_style.reset();
+  t.border_color.reset();
+  t.border_radius.reset();
+  t.overflow = kOverflowOther;
+  t.opacity.reset();
+  return t;
+}
+
 AreaTraits AreaTraits::from_properties(const PropertyList& list) {
   return from_properties(PropertyReader(list));
 }

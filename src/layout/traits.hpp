@@ -99,4 +99,9 @@ Keeps keeps_from_properties(const PropertyReader& props);
 ClearValue clear_code(const model::PropertyList& list);
 std::string dots_text(std::uint32_t n);
 
+// The copy of a block's traits that its text runs and leaders take: everything but the box
+// (background, borders, corner radii, overflow, opacity), which the block's own area draws, so
+// that a box is drawn once and a run does not paint it again inside it.
+AreaTraits run_copy_of_block_traits(const AreaTraits& block);
+
 }  // namespace tolvar::layout

@@ -252,21 +252,6 @@ def test_verbose():
     assert T().verbose is False
 
 
-NOT_BUILT = [
-    lambda: c.convert_to_pdf("<x/>"),
-    lambda: c.convert_to_svg(fo_xml="<x/>"),
-    lambda: c.convert_file(input_path="in.fo", output_path="out.pdf"),
-    lambda: tolvar.convert_to_pdf(fo_xml="<x/>"),
-    lambda: tolvar.convert_to_svg("<x/>"),
-]
-
-
-@pytest.mark.parametrize("call", NOT_BUILT)
-def test_pipelines_not_built_yet(call):
-    # These pipelines do not exist yet: the call gets past argument matching and stops there.
-    assert error_of(call) == (NotImplementedError, "not built yet")
-
-
 def test_lone_surrogate_raises_encoding_error():
     with pytest.raises(UnicodeEncodeError):
         c.convert_to_pdf("<x>\ud800</x>")

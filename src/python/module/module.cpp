@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "python/module/binding.hpp"
 #include "pipeline/pipelines.hpp"
@@ -12,6 +13,8 @@
 namespace tolvar::python {
 namespace {
 
+using pipeline::convert_fo_to_pdf;
+using pipeline::convert_fo_to_svg;
 using pipeline::convert_fo_to_text;
 using pipeline::count_fo_nodes;
 using pipeline::kVersionText;
@@ -32,11 +35,6 @@ PyInterpreterState* g_interpreter = nullptr;
 constexpr std::array<const char*, 0> kNoParams{};
 constexpr std::array<const char*, 1> kFoXml{"fo_xml"};
 constexpr std::array<const char*, 2> kPaths{"input_path", "output_path"};
-
-PyObject* not_built() {
-  PyErr_SetString(PyExc_NotImplementedError, "not built yet");
-  return nullptr;
-}
 
 PyObject* version_object() {
   return PyUnicode_FromStringAndSize(kVersionText.data(),
@@ -106,16 +104,35 @@ PyObject* text_result(const Result<std::string>& r) {
   return PyUnicode_DecodeUTF8(r->data(), static_cast<Py_ssize_t>(r->size()), "strict");
 }
 
+// None, RuntimeError for a conversion error, OSError for a file that could not be read or written.
+PyObject* file_result(const std::expected<void, pipeline::FileConversionError>& r) {
+  if (r) Py_RETURN_NONE;
+  if (const auto* e = std::get_if<model::TolvarError>(&r.error())) {
+    to_py_error(*e);
+  } else {
+    raise_text(PyExc_OSError, std::get<pipeline::FileError>(r.error()).message);
+  }
+  return nullptr;
+}
+
+PyObject* bytes_result(const Result<std::string>& r) {
+  if (!r) {
+    to_py_error(r.error());
+    return nullptr;
+  }
+  return PyBytes_FromStringAndSize(r->data(), static_cast<Py_ssize_t>(r->size()));
+}
+
 // ---- methods --------------------------------------------------------------------------------
 
 PyObject* m_convert_to_pdf(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kw) {
   return run("TolvarConverter.convert_to_pdf()", true, kFoXml, args, nargsf, kw,
-             [](const auto&) { return not_built(); });
+             [](const auto& text) { return bytes_result(convert_fo_to_pdf(text[0])); });
 }
 
 PyObject* m_convert_to_svg(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kw) {
   return run("TolvarConverter.convert_to_svg()", true, kFoXml, args, nargsf, kw,
-             [](const auto&) { return not_built(); });
+             [](const auto& text) { return text_result(convert_fo_to_svg(text[0])); });
 }
 
 PyObject* m_convert_to_text(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kw) {
@@ -125,7 +142,9 @@ PyObject* m_convert_to_text(PyObject*, PyObject* const* args, Py_ssize_t nargsf,
 
 PyObject* m_convert_file(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kw) {
   return run("TolvarConverter.convert_file()", true, kPaths, args, nargsf, kw,
-             [](const auto&) { return not_built(); });
+             [](const auto& paths) {
+               return file_result(pipeline::convert_file(paths[0], paths[1]));
+             });
 }
 
 PyObject* m_validate(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kw) {
@@ -142,12 +161,12 @@ PyObject* m_version(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObjec
 
 PyObject* f_convert_to_pdf(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kw) {
   return run("convert_to_pdf()", false, kFoXml, args, nargsf, kw,
-             [](const auto&) { return not_built(); });
+             [](const auto& text) { return bytes_result(convert_fo_to_pdf(text[0])); });
 }
 
 PyObject* f_convert_to_svg(PyObject*, PyObject* const* args, Py_ssize_t nargsf, PyObject* kw) {
   return run("convert_to_svg()", false, kFoXml, args, nargsf, kw,
-             [](const auto&) { return not_built(); });
+             [](const auto& text) { return text_result(convert_fo_to_svg(text[0])); });
 }
 
 PyObject* f_version(PyObject*, PyObject*) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/utf8.hpp"
+#include "base/xml_text.hpp"
 #include "render/pdf/object_writers.hpp"
 
 namespace tolvar::render::pdf {
@@ -93,28 +93,7 @@ bool wants_pdfua(std::uint8_t c) { return c == 2 || c == 3; }
 
 // XML text: the five markup characters as entities; characters XML 1.0 forbids, and invalid
 // UTF-8, as U+FFFD.
-std::string escape_xmp_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const base::Utf8Decoded d = base::decode_utf8(text, i);
-    const char32_t cp = d.cp;
-    switch (cp) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: {
-        const bool forbidden = (cp < 0x20 && cp != 0x09 && cp != 0x0A && cp != 0x0D) ||
-                               cp == 0xFFFE || cp == 0xFFFF;
-        base::append_utf8(out, forbidden ? base::kReplacementChar : cp);
-      }
-    }
-    i += d.len;
-  }
-  return out;
-}
+std::string escape_xmp_text(std::string_view text) { return base::escape_xml(text); }
 
 }  // namespace
 

@@ -265,6 +265,45 @@ TEST_P(NumberText, FixedPrecision) {
   EXPECT_EQ(s, "x=1.5");
 }
 
+TEST_P(NumberText, MillipointFormsAgreeWithTheDoubleForms) {
+  struct Case { std::int32_t v; const char* fixed3; const char* shortest; };
+  const Case cases[] = {
+      {0, "0.000", "0"},
+      {500, "0.500", "0.5"},
+      {-500, "-0.500", "-0.5"},
+      {595276, "595.276", "595.276"},
+      {841890, "841.890", "841.89"},
+      {612000, "612.000", "612"},
+      {-1, "-0.001", "-0.001"},
+      {std::numeric_limits<std::int32_t>::min(), "-2147483.648", "-2147483.648"},
+      {std::numeric_limits<std::int32_t>::max(), "2147483.647", "2147483.647"},
+  };
+  for (const auto& c : cases) {
+    std::string a, b;
+    append_millipoints_fixed3(a, c.v);
+    append_millipoints_shortest(b, c.v);
+    EXPECT_EQ(a, c.fixed3);
+    EXPECT_EQ(b, c.shortest);
+  }
+  // Against the double forms over a spread of values, including every fraction near zero.
+  std::mt19937 rng(7);
+  for (int i = -3000; i < 200000; ++i) {
+    const std::int32_t v = i < 3000 ? i : static_cast<std::int32_t>(rng());
+    std::string a, b;
+    append_millipoints_fixed3(a, v);
+    append_millipoints_shortest(b, v);
+    ASSERT_EQ(a, fmt_fixed(v / 1000.0, 3)) << v;
+    ASSERT_EQ(b, fmt_plain(v / 1000.0)) << v;
+  }
+  // Sums beyond the int32 range are written exactly.
+  std::string big;
+  append_millipoints_shortest(big, std::int64_t{841890} * 10000);
+  EXPECT_EQ(big, "8418900");
+  big.clear();
+  append_millipoints_shortest(big, std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(big, "-9223372036854775.808");
+}
+
 TEST_P(NumberText, IntegerForms) {
   EXPECT_EQ(fmt_int(0), "0");
   EXPECT_EQ(fmt_int(-42), "-42");

@@ -105,6 +105,19 @@ TEST(LibraryDecoders, NothingOrGarbageFails) {
   EXPECT_FALSE(decode_gif(read_image_fixture("lossy.webp")));
 }
 
+std::size_t find_text(const ByteVec& b, const char* text);
+
+TEST(LibraryDecoders, OpenExrHeadersMustHoldTogether) {
+  const ByteVec good = read_image_fixture("exr-zip.exr");
+  // An attribute whose declared size differs from its type's, or runs past the file.
+  ByteVec longer = good;
+  longer[find_text(good, "compression") + 24] = 2;  // name, type "compression", then the size
+  ByteVec beyond = good;
+  beyond[find_text(good, "compression") + 27] = 0x70;
+  for (const ByteVec* bad : {&longer, &beyond})
+    EXPECT_EQ(decode_exr(*bad).error(), "OpenEXR header error");
+}
+
 void put_le(ByteVec& b, std::size_t at, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }

@@ -149,6 +149,34 @@ TEST(Inline, TraitsOfRuns) {
   EXPECT_EQ(runs, 6u);
 }
 
+TEST(Inline, RunsAndLeadersLeaveTheBlockBoxOut) {
+  // The block draws its own box; runs copied from it must not draw it again, while an inline's
+  // own box stays with its runs.
+  const model::Color red{255, 0, 0, 255}, green{0, 128, 0, 255};
+  const Props box = {{P::BackgroundColor, red},       {P::BorderTopWidth, pt(2)},
+                     {P::BorderTopStyle, str("dashed")}, {P::XBorderRadius, pt(3)},
+                     {P::Overflow, str("hidden")},    {P::Opacity, model::PropertyValue::number(0.5)},
+                     {P::Color, green}};
+  AreaTree t = run(page400({block(
+      box, {text("run"), el(T::Leader, {{P::LeaderPattern, str("rule")}}),
+            el(T::Leader, {{P::LeaderPattern, str("dots")}}),
+            el(T::Inline, {{P::BackgroundColor, red}}, {text("own")})})}));
+  const Area& b = nth(t, AreaKind::Block, 0);
+  ASSERT_TRUE(b.traits.background_color && b.traits.border_width && b.traits.border_radius &&
+              b.traits.opacity);
+  EXPECT_EQ(b.traits.overflow, kOverflowHidden);
+  for (const Area* a : {&nth(t, AreaKind::Text, 0), &nth(t, AreaKind::Leader, 0),
+                        &nth(t, AreaKind::Text, 1)}) {
+    EXPECT_FALSE(a->traits.background_color);
+    EXPECT_FALSE(a->traits.border_width || a->traits.border_style || a->traits.border_color);
+    EXPECT_FALSE(a->traits.border_radius);
+    EXPECT_EQ(a->traits.overflow, kOverflowOther);
+    EXPECT_FALSE(a->traits.opacity);
+    EXPECT_EQ(a->traits.color, green);  // everything else is the block's
+  }
+  EXPECT_EQ(nth(t, AreaKind::Text, 2).traits.background_color, red);
+}
+
 TEST(Inline, PageNumbersAndCitations) {
   auto seq = [](std::vector<N> content) { return sequence("none", {flow(std::move(content))}); };
   N doc = root({seq({block({}, {citation("later"), citation("s3"), citation("inl"),

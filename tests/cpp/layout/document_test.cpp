@@ -5,28 +5,14 @@
 #include <string>
 
 #include "fo_builder.hpp"
-#include "model/xml/reader.hpp"
 
 namespace tolvar::layout {
 namespace {
 
 using testing::dump_pages;
+using testing::lay_fo;
 
-constexpr std::string_view kHead =
-    R"(<fo:root xmlns:fo="http://www.w3.org/1999/XSL/Format">)";
-
-model::FoTree read(const std::string& body) {
-  std::string doc = std::string(kHead) + body + "</fo:root>";
-  auto tree = model::parse_fo_document(model::TreeBuilder{}, doc);
-  if (!tree) throw std::runtime_error(tree.error().to_string());
-  return std::move(*tree);
-}
-
-std::string lay(const std::string& body) {
-  auto areas = layout(LayoutContext::make(), read(body));
-  if (!areas) throw std::runtime_error(areas.error().to_string());
-  return dump_pages(*areas);
-}
+std::string lay(const std::string& body) { return dump_pages(lay_fo(body)); }
 
 // One page 400pt x 300pt without margins, flow attributes and content given.
 std::string page(const std::string& flow_attrs, const std::string& content) {

@@ -9,6 +9,7 @@
 #include "layout/context.hpp"
 #include "layout/driver.hpp"
 #include "model/tree/fo_tree.hpp"
+#include "model/xml/reader.hpp"
 
 namespace tolvar::layout::testing {
 
@@ -177,6 +178,21 @@ inline std::string region_dump(std::vector<N> content) {
   std::string out;
   for (AreaId c : t.children(*t.areas[pages(t).at(0)].first_child)) dump_area(t, c, 0, out);
   return out;
+}
+
+// A document read from XSL-FO text; `body` is what stands inside fo:root.
+inline model::FoTree read_fo(const std::string& body) {
+  std::string doc = R"(<fo:root xmlns:fo="http://www.w3.org/1999/XSL/Format">)" + body +
+                    "</fo:root>";
+  auto tree = model::parse_fo_document(model::TreeBuilder{}, doc);
+  if (!tree) throw std::runtime_error(tree.error().to_string());
+  return std::move(*tree);
+}
+
+inline AreaTree lay_fo(const std::string& body) {
+  auto areas = layout(LayoutContext::make(), read_fo(body));
+  if (!areas) throw std::runtime_error(areas.error().to_string());
+  return std::move(*areas);
 }
 
 }  // namespace tolvar::layout::testing

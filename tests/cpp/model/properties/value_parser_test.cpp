@@ -434,7 +434,9 @@ TEST(ParseProperties, LongValuesReturnPromptly) {
       {{"width", words}, {"height", chain}, {"min-width", nested}, {"margin", words},
        {"font", words + "serif"}, {"background", words}, {"border", words}});
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(elapsed, std::chrono::seconds(5));
+  // Linear work takes well under a second in an optimised build and a few seconds under the
+  // sanitizers on a busy machine; a quadratic reading of 100,000 words would take minutes.
+  EXPECT_LT(elapsed, std::chrono::seconds(30));
 
   const auto* w = list.explicit_value(PropertyId::Width);
   ASSERT_TRUE(w && w->is<PropertyValue::List>());
