@@ -111,3 +111,37 @@ def test_a_hundred_thousand_rows():
     rows = row(cell(block("r"))) * 100_000
     text = tolvar.TolvarConverter().convert_to_text(document(table(section("body", rows))))
     assert text == "r\n\n\n" * 99_999 + "r\n"
+
+
+# A list above a table of two 100pt columns whose first cell has a background; the page has no
+# margins, so the writers' points are the layout's millipoints / 1000.
+DRAWN = (f'<fo:root {FO}><fo:layout-master-set><fo:simple-page-master master-name="p">'
+         '<fo:region-body/></fo:simple-page-master></fo:layout-master-set>'
+         '<fo:page-sequence master-reference="p"><fo:flow flow-name="xsl-region-body">'
+         + lst(item(block("1."), block("First")))
+         + table(section("body", row(cell(block("Left"), ' background-color="#00ff00"'),
+                                     cell(block("Right")))), columns=("100pt", "100pt"))
+         + "</fo:flow></fo:page-sequence></fo:root>")
+
+
+def test_svg_draws_cells_where_the_layout_put_them():
+    from svgcheck import parses
+    svg = tolvar.TolvarConverter().convert_to_svg(DRAWN)
+    parses(svg)
+    body = svg.splitlines()[2:-1]
+    assert body == [
+        '  <text x="0" y="12" font-size="12" fill="#000000" font-family="serif">1.</text>',
+        '  <text x="24" y="12" font-size="12" fill="#000000" font-family="serif">First</text>',
+        '  <rect x="0" y="12" width="100" height="30" fill="#00ff00" />',
+        '  <text x="0" y="24" font-size="12" fill="#000000" font-family="serif">Left</text>',
+        '  <text x="100" y="24" font-size="12" fill="#000000" font-family="serif">Right</text>',
+    ]
+
+
+def test_pdf_readers_see_lists_and_tables():
+    from test_pdf import tool
+    pdf = tolvar.TolvarConverter().convert_to_pdf(DRAWN)
+    check = tool("qpdf", "--check", data=pdf)
+    assert check.returncode == 0 and "WARNING" not in check.stdout + check.stderr, check.stdout
+    words = tool("pdftotext", "-q", "{}", "-", data=pdf).stdout.split()
+    assert words == ["1.", "First", "Left", "Right"]
