@@ -2,6 +2,7 @@
 
 #include "layout/fo_access.hpp"
 #include "layout/inline.hpp"
+#include "layout/table.hpp"
 
 namespace tolvar::layout {
 
@@ -100,6 +101,12 @@ Result<std::optional<AreaId>> layout_placed_object(const LayoutContext& context,
   return r;
 }
 
+std::int32_t placed_extent(const model::FoTree& tree, NodeId node, const AreaTree& areas,
+                           AreaId placed) {
+  if (kind(tree.nodes[node]) == K::Table) return table_extent(areas, placed);
+  return areas.areas[placed].height;
+}
+
 Result<std::int32_t> stack_child(const LayoutContext& context, const model::FoTree& tree,
                                  NodeId child, AreaTree& areas, AreaId parent, std::int32_t y,
                                  std::int32_t width, LayoutState& state, MarkerMap& markers) {
@@ -109,7 +116,7 @@ Result<std::int32_t> stack_child(const LayoutContext& context, const model::FoTr
           ? layout_placed_object(context, tree, child, areas, parent, y, 0, state, markers)
           : layout_block(tree, child, areas, parent, y, width, state);
   if (!r) return model::fail(r.error());
-  if (*r) y = wadd(areas.areas[**r].y, areas.areas[**r].height);
+  if (*r) y = wadd(areas.areas[**r].y, placed_extent(tree, child, areas, **r));
   return y;
 }
 

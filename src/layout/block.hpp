@@ -45,12 +45,18 @@ Result<AreaId> make_block(const model::FoTree& tree, NodeId node, AreaTree& area
                           std::int32_t width, LayoutState& state);
 
 // A list, table or external graphic inside a stacking container: laid out by its own layout
-// with the container as parent, then moved to y and shifted right by x_offset.
+// with the container as parent, then moved to y and shifted right by x_offset. The container's
+// y then moves on by `placed_extent`.
 Result<std::optional<AreaId>> layout_placed_object(const LayoutContext& context,
                                                    const model::FoTree& tree, NodeId node,
                                                    AreaTree& areas, AreaId parent, std::int32_t y,
                                                    std::int32_t x_offset, LayoutState& state,
                                                    MarkerMap& markers);
+
+// How far the area laid out for `node` moves a stacking container's y on: the area's height,
+// except that a table's rows and cells may reach below its area, and then the lowest counts.
+std::int32_t placed_extent(const model::FoTree& tree, NodeId node, const AreaTree& areas,
+                           AreaId placed);
 
 // One child of a stacking container at y: a block by the block layout, a list, table or graphic
 // by its own layout. Gives the y below what it made, or y when it made nothing.

@@ -5,7 +5,9 @@
 #include "layout/flow.hpp"
 #include "layout/fo_access.hpp"
 #include "layout/graphic.hpp"
+#include "layout/list.hpp"
 #include "layout/page.hpp"
+#include "layout/table.hpp"
 
 namespace tolvar::layout {
 
@@ -28,6 +30,15 @@ Result<AreaId> add_linked(AreaTree& areas, AreaKind kind, std::int32_t x, std::i
     if (auto r = link(areas, *parent, id); !r) return model::fail(r.error());
   return id;
 }
+
+namespace {
+
+Result<std::optional<AreaId>> optional_area(Result<AreaId> r) {
+  if (!r) return model::fail(r.error());
+  return std::optional<AreaId>{*r};
+}
+
+}  // namespace
 
 Result<std::optional<AreaId>> layout_node(const LayoutContext& context, const model::FoTree& tree,
                                           NodeId node, AreaTree& areas,
@@ -58,9 +69,9 @@ Result<std::optional<AreaId>> layout_node(const LayoutContext& context, const mo
     case K::Float:
       return layout_float_outside_flow(context, tree, node, areas, parent, state, markers);
     case K::ListBlock:
+      return optional_area(layout_list_block(context, tree, node, areas, parent, state, markers));
     case K::Table:
-      // Lists and tables have no layout yet: they make nothing.
-      return std::optional<AreaId>{};
+      return optional_area(layout_table(context, tree, node, areas, parent, state, markers));
     case K::ExternalGraphic:
       return layout_external_graphic_node(n, areas, parent);
     default:

@@ -73,7 +73,7 @@ Result<void> flow_child(const LayoutContext& context, const model::FoTree& tree,
     auto r = layout_placed_object(context, tree, child, areas, col.region, col.y, 0, state,
                                   markers);
     if (!r) return model::fail(r.error());
-    if (*r) col.y = wadd(areas.areas[**r].y, areas.areas[**r].height);
+    if (*r) col.y = wadd(col.y, placed_extent(tree, child, areas, **r));
     return {};
   }
 
@@ -198,7 +198,7 @@ Result<std::optional<AreaId>> layout_block_in_columns(const LayoutContext& conte
     // Placed where the column stands; no break test and no move to another column.
     auto r = layout_placed_object(context, tree, node, areas, region, cs.current_y, column_offset,
                                   state, markers);
-    if (r && *r) cs.current_y = wadd(cs.current_y, areas.areas[**r].height);
+    if (r && *r) cs.current_y = wadd(cs.current_y, placed_extent(tree, node, areas, **r));
     return r;
   }
   if (!is_block_kind(n)) return std::optional<AreaId>{};

@@ -66,8 +66,11 @@ void expect_bounded(F&& f) {
   f();
   const auto elapsed = std::chrono::steady_clock::now() - start;
   getrusage(RUSAGE_SELF, &after);
-  EXPECT_LT(elapsed, std::chrono::seconds(1));
-  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);  // kilobytes
+  // Decoding what these headers declare would take minutes and gigabytes; failing at once takes
+  // milliseconds, but a sanitizer build on a busy machine may be a hundred times slower and
+  // its allocator keeps freed memory in quarantine, hence the wide margins.
+  EXPECT_LT(elapsed, std::chrono::seconds(10));
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024);  // kilobytes
 }
 
 }  // namespace tolvar::test

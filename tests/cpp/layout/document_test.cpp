@@ -118,5 +118,79 @@ TEST(Document, ReadersNestingLimitLaysOutWithinTheStack) {
   EXPECT_NE(d.find("    Block 0 0 451276 12000"), std::string::npos);
 }
 
+// Lists and tables read from text: percentages fall back to the defaults, "2" and "2.0" both
+// span, proportional-column-width() makes no column, and the keywords choose the layouts.
+TEST(Document, ListsAndTables) {
+  EXPECT_EQ(inside_body(lay(page("", R"fo(
+      <fo:list-block provisional-distance-between-starts="50pt"
+                     provisional-label-separation="10%" space-after="2pt">
+        <fo:list-item space-before="1pt"><fo:list-item-label><fo:block>1.</fo:block>
+        </fo:list-item-label><fo:list-item-body><fo:block>x</fo:block></fo:list-item-body>
+        </fo:list-item></fo:list-block>
+      <fo:table table-layout="fixed" border-collapse="collapse" border-spacing="5pt">
+        <fo:table-column column-width="100pt"/>
+        <fo:table-column column-width="proportional-column-width(1)"/><fo:table-column/>
+        <fo:table-body>
+          <fo:table-row><fo:table-cell number-columns-spanned="2"><fo:block>a</fo:block>
+            </fo:table-cell><fo:table-cell><fo:block>dropped</fo:block></fo:table-cell>
+          </fo:table-row>
+          <fo:table-row><fo:table-cell number-rows-spanned="2.0"/><fo:table-cell/></fo:table-row>
+        </fo:table-body></fo:table>
+      <fo:table><fo:table-column column-width="auto"/><fo:table-column/><fo:table-body>
+        <fo:table-row><fo:table-cell/><fo:table-cell><fo:block>b</fo:block></fo:table-cell>
+        </fo:table-row></fo:table-body></fo:table>
+      <fo:block>after</fo:block>)fo"))),
+            "    Block 0 0 400000 15000\n"
+            "      Block 0 1000 44000 12000\n"
+            "        Block 0 0 44000 12000\n"
+            "          Text 0 0 44000 12000 '1.'\n"
+            "      Block 50000 1000 350000 12000\n"
+            "        Block 0 0 350000 12000\n"
+            "          Text 0 0 350000 12000 'x'\n"
+            "    Block 0 15000 451276 100000\n"
+            "      Block 0 0 451276 30000\n"
+            "        Block 0 0 451276 30000\n"
+            "          Block 0 0 451276 12000\n"
+            "            Text 0 0 451276 12000 'a'\n"
+            "      Block 0 30000 451276 30000\n"
+            "        Block 0 0 100000 60000\n"
+            "        Block 100000 0 351276 30000\n"
+            "    Block 0 115000 451276 100000\n"
+            "      Block 0 0 200000 30000\n"
+            "        Block 0 0 0 30000\n"
+            "        Block 0 0 200000 30000\n"
+            "          Block 0 0 200000 12000\n"
+            "            Text 0 0 200000 12000 'b'\n"
+            "    Block 0 215000 400000 12000\n"
+            "      Text 0 0 400000 12000 'after'\n");
+}
+
+// A graphic (here a missing file: an empty 50 mm square) stacks in a list body and stays at the
+// top of a table cell.
+TEST(Document, GraphicsInListsAndTables) {
+  EXPECT_EQ(inside_body(lay(page("", R"fo(
+      <fo:list-block><fo:list-item><fo:list-item-label/><fo:list-item-body>
+        <fo:external-graphic src="no-such-file.png"/><fo:block>x</fo:block>
+      </fo:list-item-body></fo:list-item></fo:list-block>
+      <fo:table><fo:table-column column-width="100pt"/><fo:table-body><fo:table-row>
+        <fo:table-cell><fo:external-graphic src="no-such-file.png"/><fo:block>t</fo:block>
+        </fo:table-cell></fo:table-row></fo:table-body></fo:table>
+      <fo:block>after</fo:block>)fo"))),
+            "    Block 0 0 400000 153732\n"
+            "      Block 0 0 18000 153732\n"
+            "      Block 24000 0 376000 153732\n"
+            "        Block 0 0 141732 141732\n"
+            "        Block 0 141732 376000 12000\n"
+            "          Text 0 0 376000 12000 'x'\n"
+            "    Block 0 153732 451276 100000\n"
+            "      Block 0 0 100000 30000\n"
+            "        Block 0 0 100000 30000\n"
+            "          Block 0 0 141732 141732\n"
+            "          Block 0 0 100000 12000\n"
+            "            Text 0 0 100000 12000 't'\n"
+            "    Block 0 253732 400000 12000\n"
+            "      Text 0 0 400000 12000 'after'\n");
+}
+
 }  // namespace
 }  // namespace tolvar::layout

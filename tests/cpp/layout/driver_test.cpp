@@ -36,8 +36,9 @@ TEST(Layout, DispatchOutsideFlows) {
        "    Block 0 0 451276 12000\n"
        "      Text 0 0 451276 12000 '2'\n",
        5},
+      // The list and the table make their areas, linked to nothing.
       {"lists, tables and graphics under root show nothing",
-       root({el(T::ListBlock), el(T::Table), el(T::ExternalGraphic)}), "", 0},
+       root({el(T::ListBlock), el(T::Table), el(T::ExternalGraphic)}), "", 2},
       {"node 0 that is not root", block({}, {text("x")}), "", 0},
       {"masters and static content alone make nothing",
        root({masters({master("m")}),

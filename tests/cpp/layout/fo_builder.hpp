@@ -172,6 +172,14 @@ inline N one_page(std::vector<N> content, Props flow_props = {}, Props master_pr
                sequence("m", {flow(std::move(content), std::move(flow_props))})});
 }
 
+// The areas inside the body region of a 400pt wide page without margins, from depth 0.
+inline std::string region_dump(std::vector<N> content) {
+  AreaTree t = run(one_page(std::move(content), {}, {{model::PropertyId::PageWidth, pt(400)}}));
+  std::string out;
+  for (AreaId c : t.children(*t.areas[pages(t).at(0)].first_child)) dump_area(t, c, 0, out);
+  return out;
+}
+
 // A document read from XSL-FO text; `body` is what stands inside fo:root.
 inline model::FoTree read_fo(const std::string& body) {
   std::string doc = R"(<fo:root xmlns:fo="http://www.w3.org/1999/XSL/Format">)" + body +
