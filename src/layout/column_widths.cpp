@@ -27,13 +27,13 @@ struct Counts {
   double factors = 0.0;
 };
 
-Counts count(std::span<const ColumnSpec> specs) {
+Counts count(std::span<const ColumnSetting> columns) {
   Counts c;
-  for (const ColumnSpec& s : specs) {
-    if (s.kind == ColumnSpec::Kind::Proportional) {
+  for (const ColumnSetting& s : columns) {
+    if (s.kind == ColumnSetting::Kind::Proportional) {
       ++c.proportional;
       c.factors += s.factor;
-    } else if (s.kind == ColumnSpec::Kind::Auto) {
+    } else if (s.kind == ColumnSetting::Kind::Auto) {
       ++c.automatic;
     }
   }
@@ -41,17 +41,17 @@ Counts count(std::span<const ColumnSpec> specs) {
 }
 
 // Proportional columns share `apt` (the available width in points) by factor.
-void share_by_factor(std::span<const ColumnSpec> specs, double apt, double factors,
+void share_by_factor(std::span<const ColumnSetting> columns, double apt, double factors,
                      std::vector<std::int32_t>& widths) {
-  for (std::size_t i = 0; i < specs.size(); ++i)
-    if (specs[i].kind == ColumnSpec::Kind::Proportional)
-      widths[i] = round_sat_i32(apt * specs[i].factor / factors * 1000.0);
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (columns[i].kind == ColumnSetting::Kind::Proportional)
+      widths[i] = round_sat_i32(apt * columns[i].factor / factors * 1000.0);
 }
 
-std::vector<std::int32_t> with_fixed(std::span<const ColumnSpec> specs) {
-  std::vector<std::int32_t> widths(specs.size(), 0);
-  for (std::size_t i = 0; i < specs.size(); ++i)
-    if (specs[i].kind == ColumnSpec::Kind::Fixed) widths[i] = specs[i].width;
+std::vector<std::int32_t> with_fixed(std::span<const ColumnSetting> columns) {
+  std::vector<std::int32_t> widths(columns.size(), 0);
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (columns[i].kind == ColumnSetting::Kind::Fixed) widths[i] = columns[i].width;
   return widths;
 }
 
@@ -62,51 +62,51 @@ double unsigned_points(std::int32_t v) {
 
 }  // namespace
 
-std::int32_t available_column_width(std::span<const ColumnSpec> specs, std::int32_t table_width,
+std::int32_t available_column_width(std::span<const ColumnSetting> columns, std::int32_t table_width,
                                     std::int32_t border_spacing, bool collapse) {
   std::int32_t fixed = 0;
-  for (const ColumnSpec& s : specs)
-    if (s.kind == ColumnSpec::Kind::Fixed) fixed = wadd(fixed, s.width);
+  for (const ColumnSetting& s : columns)
+    if (s.kind == ColumnSetting::Kind::Fixed) fixed = wadd(fixed, s.width);
   const std::int32_t spacing =
-      collapse ? 0 : wmul(border_spacing, wrapped_count(specs.size() + 1));
+      collapse ? 0 : wmul(border_spacing, wrapped_count(columns.size() + 1));
   return wsub(wsub(table_width, fixed), spacing);
 }
 
-std::vector<std::int32_t> fixed_column_widths(std::span<const ColumnSpec> specs,
+std::vector<std::int32_t> fixed_column_widths(std::span<const ColumnSetting> columns,
                                               std::int32_t table_width,
                                               std::int32_t border_spacing, bool collapse) {
-  std::vector<std::int32_t> widths = with_fixed(specs);
-  const std::int32_t a = available_column_width(specs, table_width, border_spacing, collapse);
-  const Counts c = count(specs);
-  for (std::size_t i = 0; i < specs.size(); ++i)
-    if (specs[i].kind == ColumnSpec::Kind::Auto) widths[i] = share(a, c.automatic);
-  if (c.factors > 0) share_by_factor(specs, a / 1000.0, c.factors, widths);
+  std::vector<std::int32_t> widths = with_fixed(columns);
+  const std::int32_t a = available_column_width(columns, table_width, border_spacing, collapse);
+  const Counts c = count(columns);
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (columns[i].kind == ColumnSetting::Kind::Auto) widths[i] = share(a, c.automatic);
+  if (c.factors > 0) share_by_factor(columns, a / 1000.0, c.factors, widths);
   return widths;
 }
 
-std::vector<std::int32_t> distribute_column_widths(std::span<const ColumnSpec> specs,
+std::vector<std::int32_t> distribute_column_widths(std::span<const ColumnSetting> columns,
                                                    std::int32_t table_width,
                                                    std::int32_t border_spacing, bool collapse) {
-  std::vector<std::int32_t> widths = with_fixed(specs);
-  const std::int32_t a = available_column_width(specs, table_width, border_spacing, collapse);
+  std::vector<std::int32_t> widths = with_fixed(columns);
+  const std::int32_t a = available_column_width(columns, table_width, border_spacing, collapse);
   const double apt = a / 1000.0;
-  const Counts c = count(specs);
+  const Counts c = count(columns);
   if (c.proportional > 0 && c.factors > 0) {
-    share_by_factor(specs, apt, c.factors, widths);
+    share_by_factor(columns, apt, c.factors, widths);
     return widths;
   }
   if (c.automatic == 0) return widths;
 
   std::int32_t tmin = 0, tmax = 0;
-  for (const ColumnSpec& s : specs)
-    if (s.kind == ColumnSpec::Kind::Auto) {
+  for (const ColumnSetting& s : columns)
+    if (s.kind == ColumnSetting::Kind::Auto) {
       tmin = wadd(tmin, s.min);
       tmax = wadd(tmax, s.max);
     }
   const std::int32_t spread = wsub(tmax, tmin);
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    const ColumnSpec& s = specs[i];
-    if (s.kind != ColumnSpec::Kind::Auto) continue;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const ColumnSetting& s = columns[i];
+    if (s.kind != ColumnSetting::Kind::Auto) continue;
     std::int32_t w;
     if (a >= tmax) {
       w = s.max;

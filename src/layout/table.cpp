@@ -60,11 +60,11 @@ Result<void> place_row(const model::FoTree& tree, NodeId row, std::size_t grid_r
   return {};
 }
 
-std::optional<ColumnSpec> column_spec(const model::FoNode& column) {
+std::optional<ColumnSetting> column_setting(const model::FoNode& column) {
   const model::PropertyList* list = properties(column);
   const model::PropertyValue* v = list ? lookup(*list, PropertyId::ColumnWidth) : nullptr;
-  if (!v || v->is<model::PropertyValue::Auto>()) return ColumnSpec::automatic();
-  if (auto w = as_length(*v)) return ColumnSpec::fixed(*w);
+  if (!v || v->is<model::PropertyValue::Auto>()) return ColumnSetting::automatic();
+  if (auto w = as_length(*v)) return ColumnSetting::fixed(*w);
   return std::nullopt;  // proportional-column-width(), percentages and the rest make no column
 }
 
@@ -184,7 +184,7 @@ Result<AreaId> layout_table(const LayoutContext& context, const model::FoTree& t
   }
   const std::int32_t width = wsub(context.page_width, 144000);
 
-  std::vector<ColumnSpec> specs;
+  std::vector<ColumnSetting> settings;
   std::optional<NodeId> header, footer;
   std::vector<NodeId> sections;  // the bodies first; header and footer are added around them
   for (auto c = table.first_child; c; c = tree.nodes[*c].next_sibling) {
@@ -192,7 +192,7 @@ Result<AreaId> layout_table(const LayoutContext& context, const model::FoTree& t
     const model::FoNode& child = tree.nodes[*c];
     switch (kind(child)) {
       case K::TableColumn:
-        if (auto s = column_spec(child)) specs.push_back(*s);
+        if (auto s = column_setting(child)) settings.push_back(*s);
         break;
       case K::TableHeader: header = *c; break;
       case K::TableFooter: footer = *c; break;
@@ -202,14 +202,14 @@ Result<AreaId> layout_table(const LayoutContext& context, const model::FoTree& t
   }
   if (header) sections.insert(sections.begin(), *header);
   if (footer) sections.push_back(*footer);
-  if (specs.empty()) specs.push_back(ColumnSpec::proportional(1.0));
+  if (settings.empty()) settings.push_back(ColumnSetting::proportional(1.0));
 
-  TableColumns columns(specs.size());
+  TableColumns columns(settings.size());
   const bool has_auto = std::ranges::any_of(
-      specs, [](const ColumnSpec& s) { return s.kind == ColumnSpec::Kind::Auto; });
+      settings, [](const ColumnSetting& s) { return s.kind == ColumnSetting::Kind::Auto; });
   if (automatic && has_auto) {
     // An auto column has room only when some cell starting in it holds something.
-    std::vector<bool> filled(specs.size(), false);
+    std::vector<bool> filled(settings.size(), false);
     auto mark = [&](NodeId cell, std::size_t first, std::size_t, std::int32_t) -> Result<void> {
       if (tree.nodes[cell].first_child) filled[first] = true;
       return {};
@@ -220,13 +220,13 @@ Result<AreaId> layout_table(const LayoutContext& context, const model::FoTree& t
       });
       if (!r) return model::fail(r.error());
     }
-    for (std::size_t i = 0; i < specs.size(); ++i)
-      if (specs[i].kind == ColumnSpec::Kind::Auto)
-        specs[i] = filled[i] ? ColumnSpec::automatic(kContentMin, kContentMax)
-                             : ColumnSpec::automatic(0, 0);
+    for (std::size_t i = 0; i < settings.size(); ++i)
+      if (settings[i].kind == ColumnSetting::Kind::Auto)
+        settings[i] = filled[i] ? ColumnSetting::automatic(kContentMin, kContentMax)
+                             : ColumnSetting::automatic(0, 0);
   }
-  columns.set_widths(automatic ? distribute_column_widths(specs, width, spacing, collapse)
-                               : fixed_column_widths(specs, width, spacing, collapse));
+  columns.set_widths(automatic ? distribute_column_widths(settings, width, spacing, collapse)
+                               : fixed_column_widths(settings, width, spacing, collapse));
 
   auto id = add_linked(areas, AreaKind::Block, 0, 0, width, kTableHeight, areas.share(traits),
                        parent);

@@ -14,7 +14,7 @@ namespace {
 using namespace testing;
 using P = PropertyId;
 using T = FoNodeKind;
-using Spec = ColumnSpec;
+using Setting = ColumnSetting;
 
 N table(Props props, std::vector<N> children) { return el(T::Table, std::move(props), std::move(children)); }
 N col(PropertyValue width) { return el(T::TableColumn, {{P::ColumnWidth, std::move(width)}}); }
@@ -51,54 +51,54 @@ AreaTree table_alone(const model::FoTree& tree) {
 TEST(ColumnWidths, Distribution) {
   struct Case {
     const char* name;
-    std::vector<Spec> specs;
+    std::vector<Setting> columns;
     std::int32_t spacing;
     bool collapse;
     std::vector<std::int32_t> want;
   };
   const Case cases[] = {
-      {"fixed widths stay; spacing counts n + 1 times", {Spec::fixed(100000), Spec::fixed(200000)},
+      {"fixed widths stay; spacing counts n + 1 times", {Setting::fixed(100000), Setting::fixed(200000)},
        2000, false, {100000, 200000}},
-      {"proportional by factor", {Spec::proportional(1), Spec::fixed(100000), Spec::proportional(3)},
+      {"proportional by factor", {Setting::proportional(1), Setting::fixed(100000), Setting::proportional(3)},
        0, false, {75000, 100000, 225000}},
       {"proportional columns leave auto columns at 0",
-       {Spec::proportional(1), Spec::automatic(30000, 200000)}, 0, false, {400000, 0}},
+       {Setting::proportional(1), Setting::automatic(30000, 200000)}, 0, false, {400000, 0}},
       {"proportional factors of 0 leave the work to auto columns",
-       {Spec::proportional(0), Spec::automatic(30000, 200000)}, 0, false, {0, 200000}},
-      {"all maxima fit", {Spec::automatic(30000, 200000), Spec::automatic(0, 0)}, 0, false,
+       {Setting::proportional(0), Setting::automatic(30000, 200000)}, 0, false, {0, 200000}},
+      {"all maxima fit", {Setting::automatic(30000, 200000), Setting::automatic(0, 0)}, 0, false,
        {200000, 0}},
       // A = 400000 − 3 × 10000; each 30000 + round(310 × 170 / 340 × 1000).
       {"between minima and maxima, by the spread",
-       {Spec::automatic(30000, 200000), Spec::automatic(30000, 200000)}, 10000, false,
+       {Setting::automatic(30000, 200000), Setting::automatic(30000, 200000)}, 10000, false,
        {185000, 185000}},
       // A = 200000, Tmin 80000, spread 420000: min + round(120 × (max − min) / 420 × 1000).
       {"between minima and maxima, collapsed",
-       {Spec::automatic(30000, 100000), Spec::automatic(50000, 400000), Spec::fixed(200000)},
+       {Setting::automatic(30000, 100000), Setting::automatic(50000, 400000), Setting::fixed(200000)},
        10000, true, {50000, 150000, 200000}},
       // A = 400000 − 350000 = 50000 < Tmin 100000: each gets A × min / Tmin.
-      {"below the minima", {Spec::fixed(350000), Spec::automatic(40000, 50000), Spec::automatic(60000, 70000)},
+      {"below the minima", {Setting::fixed(350000), Setting::automatic(40000, 50000), Setting::automatic(60000, 70000)},
        0, false, {350000, 20000, 30000}},
       {"a spread that wraps below 0: an equal share",
-       {Spec::automatic(-2000000000, 2000000000), Spec::automatic(0, 0)}, 0, false,
+       {Setting::automatic(-2000000000, 2000000000), Setting::automatic(0, 0)}, 0, false,
        {200000, 200000}},
       {"negative room with no minima: an equal share, truncated",
-       {Spec::fixed(500001), Spec::automatic(), Spec::automatic()}, 0, false, {500001, -50000, -50000}},
+       {Setting::fixed(500001), Setting::automatic(), Setting::automatic()}, 0, false, {500001, -50000, -50000}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(distribute_column_widths(c.specs, 400000, c.spacing, c.collapse), c.want);
+    EXPECT_EQ(distribute_column_widths(c.columns, 400000, c.spacing, c.collapse), c.want);
   }
 }
 
 TEST(ColumnWidths, ExtremesWrapOrSaturate) {
   // The fixed sum wraps to a large room; the auto column gets it.
-  const std::vector<Spec> two_max = {Spec::fixed(INT32_MAX), Spec::fixed(INT32_MAX), Spec::automatic()};
+  const std::vector<Setting> two_max = {Setting::fixed(INT32_MAX), Setting::fixed(INT32_MAX), Setting::automatic()};
   EXPECT_EQ(fixed_column_widths(two_max, 0, 0, true)[2], 2);
   // A spacing of 2^31 − 1 taken twice wraps to −2.
-  EXPECT_EQ(fixed_column_widths(std::vector<Spec>{Spec::proportional(1)}, 0, INT32_MAX, false)[0],
+  EXPECT_EQ(fixed_column_widths(std::vector<Setting>{Setting::proportional(1)}, 0, INT32_MAX, false)[0],
             2);
   // A negative factor: the other column's share is twice the room, and saturates.
-  EXPECT_EQ(distribute_column_widths(std::vector<Spec>{Spec::proportional(2), Spec::proportional(-1)},
+  EXPECT_EQ(distribute_column_widths(std::vector<Setting>{Setting::proportional(2), Setting::proportional(-1)},
                                      INT32_MAX, 0, true),
             (std::vector<std::int32_t>{INT32_MAX, -INT32_MAX}));
 }

@@ -12,13 +12,13 @@
 namespace tolvar::render::pdf {
 namespace {
 
-using test_fonts::FontSpec;
+using test_fonts::FontParts;
 using test_fonts::make_font;
 
-// A document with one font made from `spec` and the given used characters.
-PdfDocument one_font(const FontSpec& spec, std::set<char32_t> used) {
+// A document with one font made from `parts` and the given used characters.
+PdfDocument one_font(const FontParts& parts, std::set<char32_t> used) {
     PdfDocument doc;
-    auto font = load_truetype_font(make_font(spec));
+    auto font = load_truetype_font(make_font(parts));
     EXPECT_TRUE(font.has_value());
     doc.fonts.push_back(font.value_or(CidFont{}));
     doc.used_chars.push_back(std::move(used));
@@ -57,7 +57,7 @@ std::size_t count(const std::string& s, std::string_view what) {
 }
 
 TEST(CidFonts, UsedCharactersGiveWidthsMapsAndToUnicode) {
-    const PdfDocument doc = one_font(FontSpec{}, {U'A', U'C'});
+    const PdfDocument doc = one_font(FontParts{}, {U'A', U'C'});
     const EmbeddedFontPlan plan = plan_one(doc);
     EXPECT_EQ(plan.objects, (std::array<std::uint64_t, 6>{10, 11, 12, 13, 14, 15}));
     EXPECT_EQ(plan.font.first_char, 65u);
@@ -106,7 +106,7 @@ TEST(CidFonts, UsedCharactersGiveWidthsMapsAndToUnicode) {
 
 TEST(CidFonts, FontWithoutUsedCharactersIsWrittenFromItsRecord) {
     for (const bool with_set : {true, false}) {
-        PdfDocument doc = one_font(FontSpec{}, {});
+        PdfDocument doc = one_font(FontParts{}, {});
         if (!with_set) doc.used_chars.clear();
         doc.fonts[0].data = "not parsed when nothing is used";
         const EmbeddedFontPlan plan = plan_one(doc, 4);
@@ -125,7 +125,7 @@ TEST(CidFonts, FontWithoutUsedCharactersIsWrittenFromItsRecord) {
 TEST(CidFonts, UnmappedAndManyCharacters) {
     // "B" is not mapped: it counts for the range and the map's length, takes glyph 0's advance,
     // and has neither a ToUnicode line nor a map entry.
-    const EmbeddedFontPlan plan = plan_one(one_font(FontSpec{}, {U'A', U'B'}));
+    const EmbeddedFontPlan plan = plan_one(one_font(FontParts{}, {U'A', U'B'}));
     EXPECT_EQ(plan.font.widths, (std::vector<std::uint16_t>{1139, 1000}));
     EXPECT_EQ(plan.font.glyph_map.size(), 1u);
     const std::string text = stream_data(embedded_font_object(plan, 4, nullptr));
@@ -134,7 +134,7 @@ TEST(CidFonts, UnmappedAndManyCharacters) {
     EXPECT_EQ(plan.cid_to_gid.substr(130), std::string("\0\1\0\0", 4));
 
     // 150 mapped characters make two blocks.
-    FontSpec many;
+    FontParts many;
     many.cmap.clear();
     many.advances.assign(151, 600);
     std::set<char32_t> used;
@@ -152,7 +152,7 @@ TEST(CidFonts, UnmappedAndManyCharacters) {
 
 TEST(CidFonts, WideRangesAndCodesBeyondTheBmp) {
     // A span of 65536 codes or more gives no /W entry at all.
-    const EmbeddedFontPlan plan = plan_one(one_font(FontSpec{}, {U'A', U'A' + 65536}));
+    const EmbeddedFontPlan plan = plan_one(one_font(FontParts{}, {U'A', U'A' + 65536}));
     EXPECT_TRUE(plan.font.widths.empty());
     EXPECT_NE(embedded_font_object(plan, 2, nullptr).find("/DW 500\n/CIDToGIDMap 15 0 R\n"),
               std::string::npos);
@@ -163,11 +163,11 @@ TEST(CidFonts, WideRangesAndCodesBeyondTheBmp) {
     EXPECT_NE(to_unicode_cmap(f).find("2 beginbfchar\n<0061> <0061>\n<1F600> <1F600>\n"),
               std::string::npos);
     // Codes a caller puts beyond Unicode neither crash nor stretch the map past U+10FFFF.
-    const EmbeddedFontPlan odd = plan_one(one_font(FontSpec{}, {U'A', char32_t{0xFFFFFFFF}}));
+    const EmbeddedFontPlan odd = plan_one(one_font(FontParts{}, {U'A', char32_t{0xFFFFFFFF}}));
     EXPECT_EQ(odd.cid_to_gid.size(), 2u * 0x110000);
     EXPECT_TRUE(odd.font.widths.empty());
     // Surrogate codes are not characters: half an em, no glyph.
-    const EmbeddedFontPlan sur = plan_one(one_font(FontSpec{}, {0xD800, 0xD801}));
+    const EmbeddedFontPlan sur = plan_one(one_font(FontParts{}, {0xD800, 0xD801}));
     EXPECT_EQ(sur.font.widths, (std::vector<std::uint16_t>{1024, 1024}));
     EXPECT_TRUE(sur.font.glyph_map.empty());
 }
@@ -197,7 +197,7 @@ TEST(CidFonts, GlyphSpaceRoundingAndOddRecords) {
 }
 
 TEST(CidFonts, FontsThatDoNotParseFailPlanning) {
-    PdfDocument doc = one_font(FontSpec{}, {U'A'});
+    PdfDocument doc = one_font(FontParts{}, {U'A'});
     doc.fonts.push_back(doc.fonts[0]);
     doc.fonts[1].data = "junk";
     doc.used_chars.push_back({U'A'});
@@ -210,7 +210,7 @@ TEST(CidFonts, FontsThatDoNotParseFailPlanning) {
 }
 
 TEST(CidFonts, EncryptedStringsAndStreams) {
-    const PdfDocument doc = one_font(FontSpec{}, {U'A', U'C'});
+    const PdfDocument doc = one_font(FontParts{}, {U'A', U'C'});
     const EmbeddedFontPlan plan = plan_one(doc);
     SecurityHandler handler;
     handler.aes256 = true;

@@ -329,7 +329,7 @@ TEST(EmbeddedFontDocument, UnparsableFontWithUsedCharactersFailsTheFile) {
     PdfDocument doc = kitchen_sink(false);
     CidFont f;
     f.name = "Broken";
-    f.data = test_fonts::make_font(test_fonts::FontSpec{});
+    f.data = test_fonts::make_font(test_fonts::FontParts{});
     f.data.replace(12 + 12, 4, "\xFF\xFF\xFF\xF0");  // the first table claims 4 GiB
     doc.fonts.push_back(f);
     doc.used_chars.push_back({U'A'});

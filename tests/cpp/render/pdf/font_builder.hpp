@@ -59,31 +59,31 @@ inline std::string name_table(const std::vector<NameRecord>& records) {
     return t + storage;
 }
 
-struct Os2Spec {
+struct Os2Fields {
     std::uint16_t version = 1;  // 2 and above carry a capital height
     std::uint16_t weight = 400;
     std::uint16_t fs_selection = 0x40;  // regular; 0x20 is bold
     std::int16_t cap_height = 0;
 };
-struct PostSpec {
+struct PostFields {
     std::int32_t italic_angle = 0;  // 16.16 fixed point
     bool fixed_pitch = false;
 };
 
-struct FontSpec {
+struct FontParts {
     std::uint16_t units_per_em = 2048;
     std::int16_t ascender = 1854;
     std::int16_t descender = -434;
     std::int16_t bbox[4] = {-100, -434, 2000, 1854};
-    std::optional<Os2Spec> os2 = Os2Spec{};
-    std::optional<PostSpec> post = PostSpec{};
+    std::optional<Os2Fields> os2 = Os2Fields{};
+    std::optional<PostFields> post = PostFields{};
     std::string name = name_table({{3, 1, 6, utf16be(u"MySans-Bold")}});
     std::vector<std::uint16_t> advances = {1000, 1139, 1200};  // per glyph, glyph 0 first
     std::map<char16_t, std::uint16_t> cmap = {{u'A', 1}, {u'C', 2}};
     bool glyf = true;
 };
 
-inline std::string head_table(const FontSpec& f) {
+inline std::string head_table(const FontParts& f) {
     std::string t;
     put32(t, 0x00010000);
     put32(t, 0x00010000);  // font revision
@@ -101,7 +101,7 @@ inline std::string head_table(const FontSpec& f) {
     return t;
 }
 
-inline std::string hhea_table(const FontSpec& f) {
+inline std::string hhea_table(const FontParts& f) {
     std::string t;
     put32(t, 0x00010000);
     put16(t, static_cast<std::uint16_t>(f.ascender));
@@ -113,7 +113,7 @@ inline std::string hhea_table(const FontSpec& f) {
     return t;
 }
 
-inline std::string maxp_table(const FontSpec& f) {
+inline std::string maxp_table(const FontParts& f) {
     std::string t;
     put32(t, 0x00010000);
     put16(t, static_cast<std::uint32_t>(f.advances.size()));
@@ -121,7 +121,7 @@ inline std::string maxp_table(const FontSpec& f) {
     return t;
 }
 
-inline std::string os2_table(const Os2Spec& o) {
+inline std::string os2_table(const Os2Fields& o) {
     std::string t;
     put16(t, o.version);
     put16(t, 500);  // average width
@@ -151,7 +151,7 @@ inline std::string os2_table(const Os2Spec& o) {
     return t;
 }
 
-inline std::string post_table(const PostSpec& p) {
+inline std::string post_table(const PostFields& p) {
     std::string t;
     put32(t, 0x00030000);
     put32(t, static_cast<std::uint32_t>(p.italic_angle));
@@ -163,7 +163,7 @@ inline std::string post_table(const PostSpec& p) {
 }
 
 // A Windows Unicode (3, 1) cmap of format 4, one segment per character.
-inline std::string cmap_table(const FontSpec& f) {
+inline std::string cmap_table(const FontParts& f) {
     std::vector<std::pair<std::uint16_t, std::uint16_t>> segs(f.cmap.begin(), f.cmap.end());
     segs.emplace_back(0xFFFF, 0);
     const auto n = static_cast<std::uint32_t>(segs.size());
@@ -196,7 +196,7 @@ inline std::string cmap_table(const FontSpec& f) {
 }
 
 // The whole file: a table directory with sorted tags, tables 4-byte aligned.
-inline std::string make_font(const FontSpec& f) {
+inline std::string make_font(const FontParts& f) {
     std::map<std::string, std::string> tables;
     tables["head"] = head_table(f);
     tables["hhea"] = hhea_table(f);

@@ -50,7 +50,7 @@ TEST(RendererFonts, MappedFamiliesAreEmbeddedWithTheirDrawnCharacters) {
                      ("tolvar-rfonts-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string mysans = (dir / "mysans.ttf").string();
-    std::ofstream(mysans, std::ios::binary) << test_fonts::make_font(test_fonts::FontSpec{});
+    std::ofstream(mysans, std::ios::binary) << test_fonts::make_font(test_fonts::FontParts{});
 
     PdfRenderer r;
     r.font_paths["mysans"] = mysans;

@@ -16,23 +16,23 @@
 namespace tolvar::render::pdf {
 namespace {
 
-using test_fonts::FontSpec;
+using test_fonts::FontParts;
 using test_fonts::make_font;
 using test_fonts::name_table;
-using test_fonts::Os2Spec;
-using test_fonts::PostSpec;
+using test_fonts::Os2Fields;
+using test_fonts::PostFields;
 using test_fonts::utf16be;
 
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-CidFont load(const FontSpec& spec) {
-    auto f = load_truetype_font(make_font(spec));
+CidFont load(const FontParts& parts) {
+    auto f = load_truetype_font(make_font(parts));
     EXPECT_TRUE(f.has_value());
     return f.value_or(CidFont{});
 }
 
 TEST(TrueTypeLoading, RecordFromTheFontTables) {
-    const std::string bytes = make_font(FontSpec{});
+    const std::string bytes = make_font(FontParts{});
     auto f = load_truetype_font(bytes);
     ASSERT_TRUE(f.has_value());
     EXPECT_EQ(f->name, "MySans-Bold");
@@ -59,8 +59,8 @@ TEST(TrueTypeLoading, RecordFromTheFontTables) {
 TEST(TrueTypeLoading, FlagsAnglesWeightsAndCapHeight) {
     struct Case {
         const char* what;
-        std::optional<Os2Spec> os2;
-        std::optional<PostSpec> post;
+        std::optional<Os2Fields> os2;
+        std::optional<PostFields> post;
         std::uint32_t flags;
         std::int16_t italic_angle;
         std::uint16_t stem_v;
@@ -68,21 +68,21 @@ TEST(TrueTypeLoading, FlagsAnglesWeightsAndCapHeight) {
     };
     const std::int32_t minus_12_5 = -(12 * 65536 + 32768);
     const Case cases[] = {
-        {"italic -12.5, weight 950, bold", Os2Spec{1, 950, 0x20, 0}, PostSpec{minus_12_5, false},
+        {"italic -12.5, weight 950, bold", Os2Fields{1, 950, 0x20, 0}, PostFields{minus_12_5, false},
          32 + 64 + 262144, -12, 120, 1297},
-        {"italic -0.5 is upright", Os2Spec{1, 300, 0, 0}, PostSpec{-32768, false}, 32, 0, 20, 1297},
-        {"weight 700, fixed pitch", Os2Spec{1, 700, 0, 0}, PostSpec{0, true}, 33, 0, 80, 1297},
-        {"no post table, bold", Os2Spec{1, 400, 0x20, 0}, std::nullopt, 32 + 262144, 0, 20, 1297},
-        {"no OS/2 table", std::nullopt, PostSpec{}, 32, 0, 20, 1297},
-        {"OS/2 version 2 has a capital height", Os2Spec{2, 400, 0, 1409}, PostSpec{}, 32, 0, 20,
+        {"italic -0.5 is upright", Os2Fields{1, 300, 0, 0}, PostFields{-32768, false}, 32, 0, 20, 1297},
+        {"weight 700, fixed pitch", Os2Fields{1, 700, 0, 0}, PostFields{0, true}, 33, 0, 80, 1297},
+        {"no post table, bold", Os2Fields{1, 400, 0x20, 0}, std::nullopt, 32 + 262144, 0, 20, 1297},
+        {"no OS/2 table", std::nullopt, PostFields{}, 32, 0, 20, 1297},
+        {"OS/2 version 2 has a capital height", Os2Fields{2, 400, 0, 1409}, PostFields{}, 32, 0, 20,
          1409},
-        {"italic +11.9", Os2Spec{}, PostSpec{11 * 65536 + 58982, false}, 96, 11, 20, 1297},
+        {"italic +11.9", Os2Fields{}, PostFields{11 * 65536 + 58982, false}, 96, 11, 20, 1297},
     };
     for (const Case& c : cases) {
-        FontSpec spec;
-        spec.os2 = c.os2;
-        spec.post = c.post;
-        const CidFont f = load(spec);
+        FontParts parts;
+        parts.os2 = c.os2;
+        parts.post = c.post;
+        const CidFont f = load(parts);
         EXPECT_EQ(f.flags, c.flags) << c.what;
         EXPECT_EQ(f.italic_angle, c.italic_angle) << c.what;
         EXPECT_EQ(f.stem_v, c.stem_v) << c.what;
@@ -91,26 +91,26 @@ TEST(TrueTypeLoading, FlagsAnglesWeightsAndCapHeight) {
 }
 
 TEST(TrueTypeLoading, NamesAndUnmappedCodes) {
-    FontSpec spec;
-    spec.name = name_table({{1, 0, 6, "MacName"}, {3, 1, 6, utf16be(u"WinName")}});
-    EXPECT_EQ(load(spec).name, "CustomFont");
-    spec.name = "";  // an empty name table
-    EXPECT_EQ(load(spec).name, "CustomFont");
+    FontParts parts;
+    parts.name = name_table({{1, 0, 6, "MacName"}, {3, 1, 6, utf16be(u"WinName")}});
+    EXPECT_EQ(load(parts).name, "CustomFont");
+    parts.name = "";  // an empty name table
+    EXPECT_EQ(load(parts).name, "CustomFont");
     // Record text pointing far outside the table (and the file).
-    spec.name = name_table({{3, 1, 6, "", std::pair{0xFFF0, 0x20}}});
-    EXPECT_EQ(load(spec).name, "CustomFont");
+    parts.name = name_table({{3, 1, 6, "", std::pair{0xFFF0, 0x20}}});
+    EXPECT_EQ(load(parts).name, "CustomFont");
 
-    FontSpec none;
+    FontParts none;
     none.cmap.clear();
     const CidFont f = load(none);
     EXPECT_EQ(f.widths, std::vector<std::uint16_t>(95, 1000));
 }
 
 TEST(TrueTypeLoading, HostileAndForeignBytesAreRefused) {
-    const std::string good = make_font(FontSpec{});
-    FontSpec no_glyf;
+    const std::string good = make_font(FontParts{});
+    FontParts no_glyf;
     no_glyf.glyf = false;
-    FontSpec zero_upm;
+    FontParts zero_upm;
     zero_upm.units_per_em = 0;
     std::string otto = good;
     otto.replace(0, 4, "OTTO");
@@ -143,7 +143,7 @@ TEST(TrueTypeLoading, HostileAndForeignBytesAreRefused) {
 }
 
 TEST(TrueTypeLoading, FaceGlyphsAndAdvances) {
-    const std::string bytes = make_font(FontSpec{});
+    const std::string bytes = make_font(FontParts{});
     auto face = FontFace::open(bytes);
     ASSERT_TRUE(face.has_value());
     EXPECT_EQ(face->glyph_index(U'A'), std::optional<std::uint16_t>(1));
@@ -192,7 +192,7 @@ protected:
                ("tolvar_fl_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
         font_ = (dir_ / "mysans.ttf").string();
-        std::ofstream(font_, std::ios::binary) << make_font(FontSpec{});
+        std::ofstream(font_, std::ios::binary) << make_font(FontParts{});
         junk_ = (dir_ / "junk.ttf").string();
         std::ofstream(junk_, std::ios::binary) << "not a font";
     }
@@ -244,7 +244,7 @@ TEST_F(FontLoading, FailuresLeaveNoTrace) {
 
 TEST(GlyphMaps, FilledFromTheDrawnCharacters) {
     PdfDocument doc;
-    doc.fonts = {load(FontSpec{}), load(FontSpec{}), load(FontSpec{})};
+    doc.fonts = {load(FontParts{}), load(FontParts{}), load(FontParts{})};
     doc.fonts[2].data = "junk";
     doc.used_chars = {{}, {U'A', U'B', U'C', 0xFFFD}, {U'A'}};
     fill_glyph_maps(doc);
